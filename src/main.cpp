@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("Jestfall");
+    return 0;
+}
