@@ -325,6 +325,7 @@ void Scene::ForEachLive(void (*call)(Component&)) {
 
 void Scene::Frame(float dt) {
     dt = std::max(0.0f, dt);
+    ++frameStamp;
     clock.unscaledDeltaTime = dt;
     clock.unscaledTime += dt;
     float scaled = std::min(dt, clock.maximumDeltaTime) * clock.timeScale;
@@ -379,7 +380,7 @@ std::uint64_t Scene::ScheduleCall(Component& owner, std::string_view name, float
                                   std::function<void()> action) {
     std::uint64_t id = nextId++;
     delayedCalls.push_back({id, &owner, std::string(name), clock.time + std::max(0.0f, delay), interval,
-                            clock.frameCount, std::move(action)});
+                            frameStamp, std::move(action)});
     return id;
 }
 
@@ -412,7 +413,7 @@ void Scene::RunDelayedCalls() {
     // runs in the frame that scheduled it, so a zero delay means "next frame".
     std::vector<std::pair<double, std::uint64_t>> due;
     for (const DelayedCall& d : delayedCalls)
-        if (d.scheduledFrame < clock.frameCount && d.due <= clock.time + kTimeEpsilon) due.push_back({d.due, d.id});
+        if (d.scheduledFrame < frameStamp && d.due <= clock.time + kTimeEpsilon) due.push_back({d.due, d.id});
     std::sort(due.begin(), due.end());
     for (const auto& entry : due) {
         std::uint64_t id = entry.second;
@@ -421,7 +422,7 @@ void Scene::RunDelayedCalls() {
         std::function<void()> action = it->action;
         if (it->interval >= 0.0f) {
             it->due += std::max(it->interval, 1e-4f);
-            it->scheduledFrame = clock.frameCount;
+            it->scheduledFrame = frameStamp;
         } else {
             delayedCalls.erase(it);
         }
@@ -455,7 +456,7 @@ void Scene::ResumeRoutine(RoutineEntry& entry) {
     entry.running = true;
     entry.handle.resume();
     entry.running = false;
-    entry.suspendedFrame = clock.frameCount;
+    entry.suspendedFrame = frameStamp;
     if (auto error = entry.handle.promise().error) {
         entry.stopped = true;
         entry.handle.promise().error = nullptr;
@@ -490,7 +491,7 @@ void Scene::RunRoutines() {
         auto it = std::find_if(routines.begin(), routines.end(), [id](const auto& r) { return r->id == id; });
         if (it == routines.end()) continue;
         RoutineEntry& r = **it;
-        if (r.stopped || r.suspendedFrame >= clock.frameCount) continue;
+        if (r.stopped || r.suspendedFrame >= frameStamp) continue;
         auto& p = r.handle.promise();
         bool due = false;
         switch (p.kind) {

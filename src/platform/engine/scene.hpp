@@ -261,6 +261,7 @@ private:
     std::vector<DelayedCall> delayedCalls;
     std::vector<std::unique_ptr<RoutineEntry>> routines;
     std::uint64_t nextId = 1;
+    std::uint64_t frameStamp = 0;   // counts frames begun: work scheduled in or before stamp N runs from frame N+1
     int iterationDepth = 0;
     bool tearingDown = false;
     std::vector<std::unique_ptr<SceneSystem>> systems;   // in order of creation
