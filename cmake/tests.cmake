@@ -4,7 +4,7 @@ find_package(GTest CONFIG REQUIRED)
 include(GoogleTest)
 
 set(JF_TEST_AREAS engine physics render content core level_objects screens services)
-set(JF_AREA_engine   platform/engine platform/tween platform/pool platform/events platform/prefs platform/log)
+set(JF_AREA_engine   platform/engine platform/tween platform/pool platform/events platform/prefs platform/log platform/app)
 set(JF_AREA_physics  platform/physics)
 set(JF_AREA_render   platform/render platform/ui platform/input platform/audio platform/anim)
 set(JF_AREA_content  platform/content content)

@@ -1,0 +1,61 @@
+// The command line: the documented forms parse, bad ones name the argument at fault.
+
+#include <gtest/gtest.h>
+
+#include "platform/app/command_line.hpp"
+
+namespace jf {
+namespace {
+
+TEST(CommandLine, HeadlessRunWithEverything) {
+    auto r = ParseCommandLine({"--headless", "--level", "3", "--replay", "a.replay", "--record", "b.replay",
+                               "--max-seconds", "30", "--trace", "t.jsonl", "--screenshot", "s.png", "--at", "2",
+                               "--data-dir", "/tmp/d"});
+    ASSERT_EQ(r.error, "");
+    const CommandLine& o = r.options;
+    EXPECT_EQ(o.mode, CommandLine::Mode::Headless);
+    EXPECT_EQ(o.level, 3);
+    EXPECT_EQ(o.replayFile, "a.replay");
+    EXPECT_EQ(o.recordFile, "b.replay");
+    EXPECT_DOUBLE_EQ(o.maxSeconds, 30.0);
+    EXPECT_EQ(o.traceFile, "t.jsonl");
+    EXPECT_EQ(o.screenshotFile, "s.png");
+    EXPECT_DOUBLE_EQ(o.screenshotAt, 2.0);
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+}
+
+TEST(CommandLine, ModesAndDefaults) {
+    EXPECT_EQ(ParseCommandLine({}).options.mode, CommandLine::Mode::Play);
+    EXPECT_EQ(ParseCommandLine({"--prefs"}).options.mode, CommandLine::Mode::PrintPrefs);
+    EXPECT_EQ(ParseCommandLine({"--help"}).options.mode, CommandLine::Mode::Help);
+    auto check = ParseCommandLine({"--check-content", "some/dir"});
+    EXPECT_EQ(check.options.mode, CommandLine::Mode::CheckContent);
+    EXPECT_EQ(check.options.contentDir, "some/dir");
+    EXPECT_EQ(ParseCommandLine({"--check-content"}).options.contentDir, "");
+    auto shot = ParseCommandLine({"--headless", "--screenshot", "s.png", "--at", "300"});
+    EXPECT_GE(shot.options.maxSeconds, 300.0);  // a late screenshot is not cut off by the run's limit
+}
+
+TEST(CommandLine, BadArgumentsAreNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {{"--level", "zero"}, "--level"},
+        {{"--level", "0"}, "--level"},
+        {{"--level"}, "--level needs a value"},
+        {{"--max-seconds", "-3"}, "--max-seconds"},
+        {{"--at", "2"}, "--at goes with --screenshot"},
+        {{"--headless", "--prefs"}, "do not go together"},
+        {{"--frobnicate"}, "\"--frobnicate\""},
+        {{"--replay", "--headless"}, "--replay needs a value"},
+    };
+    for (const Case& c : cases) {
+        auto r = ParseCommandLine(c.args);
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << "error was: " << r.error;
+    }
+}
+
+}  // namespace
+}  // namespace jf
