@@ -6,9 +6,16 @@
 namespace jf {
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
-}
 
-Scene::Scene(std::uint32_t seed) : rng(seed) {}
+std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> scenes;
+    return scenes;
+}
+}  // namespace
+
+const std::vector<Scene*>& Scene::Loaded() { return LiveScenes(); }
+
+Scene::Scene(std::uint32_t seed) : rng(seed) { LiveScenes().push_back(this); }
 
 Scene::~Scene() {
     tearingDown = true;
@@ -18,6 +25,7 @@ Scene::~Scene() {
     routines.clear();
     // Systems go last, newest first, so that components could still reach them while dying.
     while (!systems.empty()) systems.pop_back();
+    std::erase(LiveScenes(), this);
 }
 
 // --- Objects --------------------------------------------------------------------------------

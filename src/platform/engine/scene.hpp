@@ -86,6 +86,9 @@ public:
     Scene& operator=(const Scene&) = delete;
     ~Scene();
 
+    /// Every scene alive in the process, oldest first (the game has one; tests make many in turn).
+    static const std::vector<Scene*>& Loaded();
+
     // --- Objects ---------------------------------------------------------------------------
 
     /// Creates an active, empty scene object under `parent` (nullptr: at the root).
