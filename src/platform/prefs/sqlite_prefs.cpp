@@ -7,8 +7,10 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "platform/log/log.hpp"
 
@@ -173,10 +175,12 @@ std::optional<OpenProblem> CheckSchema(sqlite3* db, const std::string& path) {
         return ProblemFrom(db, rc, path);
     }
     if (applicationId != kApplicationId) {
-        return OpenProblem{true, "it is another program's SQLite database (tables: " + TableNames(db) + ")"};
+        return OpenProblem{true,
+                           "it is another program's SQLite database (tables: " + TableNames(db) + ")"};
     }
     if (version != kSchemaVersion) {
-        return OpenProblem{true, "it has settings of an unknown layout (version " + std::to_string(version) + ")"};
+        return OpenProblem{true,
+                           "it has settings of an unknown layout (version " + std::to_string(version) + ")"};
     }
     struct Column {
         const char* name;
@@ -202,7 +206,9 @@ std::optional<OpenProblem> CheckSchema(sqlite3* db, const std::string& path) {
     }
     if (rc != SQLITE_DONE) return ProblemFrom(db, rc, path);
     if (count == 0) return OpenProblem{true, "its settings table is missing"};
-    if (!matches || count != std::size(kColumns)) return OpenProblem{true, "its settings table has the wrong columns"};
+    if (!matches || count != std::size(kColumns)) {
+        return OpenProblem{true, "its settings table has the wrong columns"};
+    }
     return std::nullopt;
 }
 
@@ -286,60 +292,15 @@ struct SqliteConnection {
 
 namespace {
 
-// Opens `name` and makes it a usable settings database, or says why it cannot be.
+// Opens `name` and makes it a usable settings database, or says why it cannot be; `path` is
+// the file named in messages.
 std::unique_ptr<detail::SqliteConnection> TryOpen(const std::string& name, const std::string& path,
-                                           OpenProblem& problem);
-
-}  // namespace
-
-SqlitePrefs::SqlitePrefs(std::unique_ptr<detail::SqliteConnection> impl) : impl(std::move(impl)) {}
-
-SqlitePrefs::~SqlitePrefs() = default;
-
-std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
-    auto inMemory = [&path](const std::string& reason) {
-        Log::Error("settings database " + path + ": " + reason +
-                   "; this run keeps its settings in memory only and saves none of them");
-        OpenProblem ignored;
-        std::unique_ptr<detail::SqliteConnection> impl = TryOpen(":memory:", path, ignored);
-        if (!impl) {
-            impl = std::make_unique<detail::SqliteConnection>();
-            impl->path = path;
-        }
-        impl->persistent = false;
-        return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
-    };
-
-    std::error_code ec;
-    const fs::path folder = fs::path(path).parent_path();
-    if (!folder.empty()) {
-        fs::create_directories(folder, ec);
-        if (ec) return inMemory("its folder " + folder.string() + " cannot be made: " + ec.message());
-    }
-
-    OpenProblem problem;
-    if (auto impl = TryOpen(path, path, problem)) return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
-    if (!problem.damaged) return inMemory(problem.reason);
-
-    std::string moveError;
-    const std::optional<std::string> aside = MoveAside(path, moveError);
-    if (!aside) return inMemory("it is damaged (" + problem.reason + ") and " + moveError);
-    Log::Error("settings database " + path + " is damaged (" + problem.reason + "); moved it to " + *aside +
-               " and starting with fresh settings");
-
-    OpenProblem fresh;
-    if (auto impl = TryOpen(path, path, fresh)) return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
-    return inMemory("a fresh database cannot be made: " + fresh.reason);
-}
-
-namespace {
-
-std::unique_ptr<detail::SqliteConnection> TryOpen(const std::string& name, const std::string& path,
-                                           OpenProblem& problem) {
+                                                  OpenProblem& problem) {
     auto impl = std::make_unique<detail::SqliteConnection>();
     impl->path = path;
     impl->persistent = true;
-    const int openRc = sqlite3_open_v2(name.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int openRc =
+        sqlite3_open_v2(name.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite3* db = impl->db;
     if (openRc != SQLITE_OK) {
         problem = ProblemFrom(db, openRc, path);
@@ -415,6 +376,50 @@ std::unique_ptr<detail::SqliteConnection> TryOpen(const std::string& name, const
 }
 
 }  // namespace
+
+SqlitePrefs::SqlitePrefs(std::unique_ptr<detail::SqliteConnection> connection)
+    : impl(std::move(connection)) {}
+
+SqlitePrefs::~SqlitePrefs() = default;
+
+std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
+    auto inMemory = [&path](const std::string& reason) {
+        Log::Error("settings database " + path + ": " + reason +
+                   "; this run keeps its settings in memory only and saves none of them");
+        OpenProblem ignored;
+        std::unique_ptr<detail::SqliteConnection> impl = TryOpen(":memory:", path, ignored);
+        if (!impl) {
+            impl = std::make_unique<detail::SqliteConnection>();
+            impl->path = path;
+        }
+        impl->persistent = false;
+        return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
+    };
+    auto onDisk = [](std::unique_ptr<detail::SqliteConnection> impl) {
+        return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
+    };
+
+    std::error_code ec;
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty()) {
+        fs::create_directories(folder, ec);
+        if (ec) return inMemory("its folder " + folder.string() + " cannot be made: " + ec.message());
+    }
+
+    OpenProblem problem;
+    if (auto impl = TryOpen(path, path, problem)) return onDisk(std::move(impl));
+    if (!problem.damaged) return inMemory(problem.reason);
+
+    std::string moveError;
+    const std::optional<std::string> aside = MoveAside(path, moveError);
+    if (!aside) return inMemory("it is damaged (" + problem.reason + ") and " + moveError);
+    Log::Error("settings database " + path + " is damaged (" + problem.reason + "); moved it to " +
+               *aside + " and starting with fresh settings");
+
+    OpenProblem fresh;
+    if (auto impl = TryOpen(path, path, fresh)) return onDisk(std::move(impl));
+    return inMemory("a fresh database cannot be made: " + fresh.reason);
+}
 
 const std::string& SqlitePrefs::Path() const { return impl->path; }
 

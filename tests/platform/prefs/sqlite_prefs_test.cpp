@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -140,6 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                        RunSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT);");
                    },
                    "another program's SQLite database (tables: prefs)"},
+        DamageCase{"OurDatabaseWithAnAlteredTable",
+                   [](const std::string& path) {
+                       ASSERT_TRUE(SqlitePrefs::Open(path)->SetInt("Key", 3));
+                       RunSql(path, "ALTER TABLE prefs RENAME COLUMN value TO payload;");
+                   },
+                   "its settings table has the wrong columns"},
         DamageCase{"OurDatabaseWithABrokenPage",
                    [](const std::string& path) {
                        {
@@ -241,7 +248,9 @@ TEST(SqlitePrefsTest, AcknowledgedWritesSurviveTheProcessBeingKilled) {
     struct Reaper {
         pid_t pid;
         ~Reaper() {
-            if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
         }
     } reaper{child};
 
