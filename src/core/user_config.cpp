@@ -1,0 +1,190 @@
+#include "core/user_config.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/engine/scene.hpp"
+#include "platform/log/log.hpp"
+#include "platform/prefs/memory_prefs.hpp"
+
+namespace jf {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::uint8_t kInt32ArrayTag = 1;
+
+std::string Base64Encode(const std::vector<std::uint8_t>& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t chunk = static_cast<std::uint32_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) chunk |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
+        out += kAlphabet[(chunk >> 18) & 63];
+        out += kAlphabet[(chunk >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(chunk >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[chunk & 63] : '=';
+    }
+    return out;
+}
+
+// Strict decoding: the standard alphabet, padded to a multiple of four, nothing else.
+std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::array<int, 256> value{};
+    value.fill(-1);
+    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = i;
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        int v[4];
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            char c = text[i + static_cast<std::size_t>(k)];
+            bool last = i + 4 == text.size();
+            if (c == '=' && last && k >= 2) {
+                v[k] = 0;
+                ++pad;
+                continue;
+            }
+            if (pad > 0) return std::nullopt;  // data after padding
+            v[k] = value[static_cast<unsigned char>(c)];
+            if (v[k] < 0) return std::nullopt;
+        }
+        std::uint32_t chunk = (static_cast<std::uint32_t>(v[0]) << 18) | (static_cast<std::uint32_t>(v[1]) << 12) |
+                              (static_cast<std::uint32_t>(v[2]) << 6) | static_cast<std::uint32_t>(v[3]);
+        out.push_back(static_cast<std::uint8_t>(chunk >> 16));
+        if (pad < 2) out.push_back(static_cast<std::uint8_t>(chunk >> 8));
+        if (pad < 1) out.push_back(static_cast<std::uint8_t>(chunk));
+    }
+    return out;
+}
+
+Ref<UserConfig> registered;
+
+}  // namespace
+
+namespace IntArrayFormat {
+
+std::string Encode(const std::vector<int>& values) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(1 + 4 * values.size());
+    bytes.push_back(kInt32ArrayTag);
+    for (int v : values) {
+        auto u = static_cast<std::uint32_t>(v);
+        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * b)));
+    }
+    return Base64Encode(bytes);
+}
+
+std::optional<std::vector<int>> Decode(std::string_view text, std::string_view key, std::string* problem) {
+    auto bytes = Base64Decode(text);
+    if (!bytes) {
+        // Only the game writes these keys; text that is not Base64 is as damaged as a short array.
+        if (problem) *problem = "Corrupt preference file for " + std::string(key);
+        return std::nullopt;
+    }
+    if (bytes->empty() || (bytes->size() - 1) % 4 != 0) {
+        if (problem) *problem = "Corrupt preference file for " + std::string(key);
+        return std::nullopt;
+    }
+    if ((*bytes)[0] != kInt32ArrayTag) {
+        if (problem) *problem = std::string(key) + " is not a Int32 array";
+        return std::nullopt;
+    }
+    std::vector<int> values;
+    for (std::size_t i = 1; i + 3 < bytes->size(); i += 4) {
+        std::uint32_t u = 0;
+        for (int b = 0; b < 4; ++b) u |= static_cast<std::uint32_t>((*bytes)[i + static_cast<std::size_t>(b)]) << (8 * b);
+        values.push_back(static_cast<int>(u));
+    }
+    return values;
+}
+
+}  // namespace IntArrayFormat
+
+UserConfig* UserConfig::Instance() { return registered.Get(); }
+
+Prefs& UserConfig::Store() {
+    if (!store) {
+        store = scene().Service<Prefs>();
+        if (!store) {
+            // A scene without a settings store (a test, a tool) keeps progress in memory.
+            auto memory = std::make_shared<MemoryPrefs>();
+            scene().SetService<Prefs>(memory);
+            store = memory.get();
+        }
+    }
+    return *store;
+}
+
+void UserConfig::Awake() {
+    if (!registered) registered = SelfRef(this);
+    Log::SetDiagnosticsEnabled(false);
+
+    Prefs& prefs = Store();
+    if (prefs.GetInt(GameplayVariables::isFirstPlay, 0) == 0) {
+        WriteInt(GameplayVariables::isFirstPlay, 1);
+        SetLevel(1);
+        SetMusic(1);
+        SetSound(1);
+        skinUnlock = {0};
+        WriteArray(GameplayVariables::skinUnlock, skinUnlock);
+        levelUnlock = {1};
+        WriteArray(GameplayVariables::levelUnlock, levelUnlock);
+        levelWin = {};
+        WriteArray(GameplayVariables::levelWin, levelWin);
+        return;
+    }
+    level = prefs.GetInt(GameplayVariables::levelPlay, 0);
+    key = prefs.GetInt(GameplayVariables::key, 0);
+    sound = prefs.GetInt(GameplayVariables::soundfx, 0);
+    music = prefs.GetInt(GameplayVariables::music, 0);
+    skinUsing = prefs.GetInt(GameplayVariables::skinUsing, 0);
+    skinUnlock = ReadArray(GameplayVariables::skinUnlock);
+    levelUnlock = ReadArray(GameplayVariables::levelUnlock);
+    levelWin = ReadArray(GameplayVariables::levelWin);
+    rate = prefs.GetInt(GameplayVariables::haveRate, 0);
+    watchAds = prefs.GetInt(GameplayVariables::watchAds, 0);
+    amountDie = prefs.GetInt(GameplayVariables::amountDie, 0);
+}
+
+void UserConfig::WriteInt(std::string_view k, int value) { Store().SetInt(k, value); }
+
+void UserConfig::WriteArray(std::string_view k, const std::vector<int>& values) {
+    // A refused write is ignored: the array in memory is already replaced.
+    Store().SetString(k, IntArrayFormat::Encode(values));
+}
+
+std::vector<int> UserConfig::ReadArray(std::string_view k) {
+    Prefs& prefs = Store();
+    if (!prefs.HasKey(k)) return {};
+    std::string problem;
+    auto values = IntArrayFormat::Decode(prefs.GetString(k), k, &problem);
+    if (!values) {
+        Log::Diagnostic(problem);
+        return {};
+    }
+    return *values;
+}
+
+void UserConfig::Append(std::vector<int>& array, int id) {
+    std::vector<int> grown(array);
+    grown.push_back(id);
+    array = std::move(grown);
+}
+
+void UserConfig::SetLevel(int value) { level = value; WriteInt(GameplayVariables::levelPlay, value); }
+void UserConfig::SetKey(int value) { key = value; WriteInt(GameplayVariables::key, value); }
+void UserConfig::SetSound(int value) { sound = value; WriteInt(GameplayVariables::soundfx, value); }
+void UserConfig::SetMusic(int value) { music = value; WriteInt(GameplayVariables::music, value); }
+void UserConfig::SetSkinUsing(int value) { skinUsing = value; WriteInt(GameplayVariables::skinUsing, value); }
+void UserConfig::SetWatchAds(int value) { watchAds = value; WriteInt(GameplayVariables::watchAds, value); }
+void UserConfig::SetRate(int value) { rate = value; WriteInt(GameplayVariables::haveRate, value); }
+void UserConfig::SetAmountDie(int value) { amountDie = value; WriteInt(GameplayVariables::amountDie, value); }
+
+void UserConfig::UnlockSkin(int id) { Append(skinUnlock, id); WriteArray(GameplayVariables::skinUnlock, skinUnlock); }
+void UserConfig::UnlockLevel(int id) { Append(levelUnlock, id); WriteArray(GameplayVariables::levelUnlock, levelUnlock); }
+void UserConfig::WinLevel(int id) { Append(levelWin, id); WriteArray(GameplayVariables::levelWin, levelWin); }
+
+}  // namespace jf
