@@ -176,6 +176,7 @@ Tween TweenSystem::Start(TweenTarget target, std::unique_ptr<detail::TweenDriver
     core->duration = std::max(0.0f, duration);
     slots[slot].core = std::move(core);
     (updating ? incoming : running).push_back(slot);
+    byTarget[target.key].push_back(slot);
     ++activeCount;
     return Tween(this, life, slot, slots[slot].generation);
 }
@@ -287,11 +288,12 @@ void TweenSystem::FromNow(TweenCore& c) {
 
 std::vector<std::uint32_t> TweenSystem::SlotsOf(const void* target) const {
     std::vector<std::uint32_t> out;
-    for (const auto* list : {&running, &incoming})
-        for (std::uint32_t s : *list) {
-            const TweenCore& c = *slots[s].core;
-            if (c.active && c.key == target && !(c.life && !c.life->alive)) out.push_back(s);
-        }
+    auto it = byTarget.find(target);
+    if (it == byTarget.end()) return out;
+    for (std::uint32_t s : it->second) {
+        const TweenCore& c = *slots[s].core;
+        if (c.active && !(c.life && !c.life->alive)) out.push_back(s);
+    }
     return out;
 }
 
@@ -328,8 +330,12 @@ int TweenSystem::Play(const void* target) {
 }
 
 bool TweenSystem::IsTweening(const void* target, bool playingOnly) const {
-    for (std::uint32_t s : SlotsOf(target))
-        if (!playingOnly || slots[s].core->playing) return true;
+    auto it = byTarget.find(target);
+    if (it == byTarget.end()) return false;
+    for (std::uint32_t s : it->second) {
+        const TweenCore& c = *slots[s].core;
+        if (c.active && !(c.life && !c.life->alive) && (!playingOnly || c.playing)) return true;
+    }
     return false;
 }
 
@@ -372,6 +378,9 @@ void TweenSystem::Sweep() {
     std::erase_if(running, [&](std::uint32_t s) {
         Slot& slot = slots[s];
         if (slot.core->active) return false;
+        auto entry = byTarget.find(slot.core->key);
+        std::erase(entry->second, s);
+        if (entry->second.empty()) byTarget.erase(entry);
         released.push_back(std::move(slot.core));
         ++slot.generation;
         freeSlots.push_back(s);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,7 @@ private:
     std::vector<std::uint32_t> freeSlots;
     std::vector<std::uint32_t> running;   // slots of live tweens, oldest first
     std::vector<std::uint32_t> incoming;  // started during the update; join after it
+    std::unordered_map<const void*, std::vector<std::uint32_t>> byTarget;  // slots per key, oldest first
     std::size_t activeCount = 0;
     std::size_t endedCount = 0;            // ended but not yet swept
     bool updating = false;
