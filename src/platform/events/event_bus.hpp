@@ -57,8 +57,11 @@ struct EventBusState;
 /// registration over. Safe to destroy after the bus is gone.
 class Subscription {
 public:
+    /// Not listening.
     Subscription() = default;
+    /// Takes over `other`'s registration.
     Subscription(Subscription&& other) noexcept;
+    /// Ends this registration and takes over `other`'s.
     Subscription& operator=(Subscription&& other) noexcept;
     Subscription(const Subscription&) = delete;
     Subscription& operator=(const Subscription&) = delete;
@@ -86,6 +89,7 @@ private:
 /// hears the next one, a listener removed during an emit is not called any more.
 class EventBus final : public SceneSystem {
 public:
+    /// The bus of `scene` (created by `Scene::System`).
     explicit EventBus(Scene& scene);
     ~EventBus() override;
 

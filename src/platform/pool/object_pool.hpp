@@ -25,6 +25,7 @@ namespace jf {
 /// (a `PrefabRef` is kept alive by the pool itself).
 class ObjectPool final : public SceneSystem {
 public:
+    /// The pool of `scene` (created by `Scene::System`).
     explicit ObjectPool(Scene& scene);
 
     /// An instance of `prefab` under `parent` (nullptr: at the root). A new instance keeps the

@@ -28,7 +28,7 @@ enum class LoopType {
 /// transform or component that is tweened), and the liveness record of the object that owns
 /// it. A tween whose owner was destroyed ends silently without touching it.
 struct TweenTarget {
-    const void* key = nullptr;
+    const void* key = nullptr;             ///< what kill, pause and play by target match
     std::shared_ptr<detail::Anchor> life;  ///< null: the target never dies
 
     /// A transform, alive while its scene object lives.
@@ -59,6 +59,7 @@ struct TweenCore;
 /// component may keep the handle of a tween that is long gone.
 class Tween {
 public:
+    /// An empty handle.
     Tween() = default;
 
     /// Sets a standard ease (the default is `Ease::OutQuad`).

@@ -52,6 +52,7 @@ private:
 /// from any callback is safe, and a tween whose target object was destroyed ends silently.
 class TweenSystem final : public SceneSystem {
 public:
+    /// The runner of `scene` (created by `Scene::System`).
     explicit TweenSystem(Scene& scene);
     ~TweenSystem() override;
 

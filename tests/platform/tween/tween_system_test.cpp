@@ -291,6 +291,17 @@ TEST(TweenSystem, CompleteJumpsToTheEndOfTheLastLoop) {
     EXPECT_FALSE(a.IsActive() || b.IsActive() || c.IsActive());
     a.Complete();  // a second time does nothing
     EXPECT_EQ(completions, 2);
+
+    // Everything at once, to the end, each completion action once.
+    float p = 0.0f;
+    float q = 0.0f;
+    TweenValue(scene, p, 2.0f, 1.0f).OnComplete([&] { ++completions; });
+    TweenValue(scene, q, 3.0f, 1.0f).SetDelay(5.0f).OnComplete([&] { ++completions; });
+    scene.System<TweenSystem>().KillAll(true);
+    EXPECT_FLOAT_EQ(p, 2.0f);
+    EXPECT_FLOAT_EQ(q, 3.0f);
+    EXPECT_EQ(completions, 4);
+    EXPECT_EQ(scene.System<TweenSystem>().ActiveCount(), 0u);
 }
 
 TEST(TweenSystem, RestartFromAndRelative) {
