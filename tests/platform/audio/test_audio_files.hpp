@@ -1,46 +1,18 @@
 #pragma once
-// Small audio files written on the fly for the audio tests, and a log catcher.
+// Small audio files written on the fly for the audio tests.
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include <unistd.h>
-
-#include "platform/log/log.hpp"
+#include "support/test_files.hpp"
 
 namespace jf::testing {
-
-/// A fresh folder under the system's temp folder, removed again at the end of the test.
-class TempDir {
-public:
-    explicit TempDir(std::string_view tag) {
-        path = std::filesystem::temp_directory_path() /
-               (std::string("jf_") + std::string(tag) + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path path;
-
-private:
-    static int& counter() { static int n = 0; return n; }
-};
 
 inline void PutU16(std::string& s, std::uint16_t v) { s += char(v & 0xff); s += char(v >> 8); }
 inline void PutU32(std::string& s, std::uint32_t v) { PutU16(s, v & 0xffff); PutU16(s, v >> 16); }
 inline void PutU64(std::string& s, std::uint64_t v) { PutU32(s, std::uint32_t(v)); PutU32(s, std::uint32_t(v >> 32)); }
-
-inline void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 /// Writes a mono 16-bit PCM WAV of a 440 Hz tone lasting `seconds`.
 inline void WriteTone(const std::filesystem::path& file, float seconds, int rate = 22050) {
@@ -92,20 +64,5 @@ inline void WriteOggFrame(const std::filesystem::path& file, float seconds, std:
     WriteFile(file, OggPage(2, 0, 0, ident) + OggPage(0, 0, 1, body) +
                         OggPage(4, static_cast<std::uint64_t>(std::llround(seconds * rate)), 2, body));
 }
-
-/// Catches log lines while alive.
-class LogCatcher {
-public:
-    LogCatcher() { Log::SetSink(&Catch, this); }
-    ~LogCatcher() { Log::SetSink(nullptr); }
-    LogCatcher(const LogCatcher&) = delete;
-    LogCatcher& operator=(const LogCatcher&) = delete;
-    std::vector<std::string> lines;   // "level: text"
-
-private:
-    static void Catch(std::string_view level, std::string_view text, void* user) {
-        static_cast<LogCatcher*>(user)->lines.push_back(std::string(level) + ": " + std::string(text));
-    }
-};
 
 }  // namespace jf::testing
