@@ -10,11 +10,11 @@ namespace jf {
 
 /// A bone's current pose (relative to its parent) and its transform in skeleton space.
 struct Bone {
-    float x = 0.0f;
-    float y = 0.0f;
-    float rotation = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
+    float x = 0.0f;         ///< position in the parent's space
+    float y = 0.0f;         ///< position in the parent's space
+    float rotation = 0.0f;  ///< degrees
+    float scaleX = 1.0f;    ///< scale along the bone's x axis
+    float scaleY = 1.0f;    ///< scale along the bone's y axis
     /// Bone space to skeleton space (flip included), valid after `UpdateWorldTransform`.
     Affine2D world;
 };
@@ -22,7 +22,7 @@ struct Bone {
 /// A slot's current attachment and colour.
 struct Slot {
     int attachment = -1;   ///< attachment name id, -1 for none
-    Color color;
+    Color color;           ///< tint of the picture
 };
 
 /// One picture to draw: an attachment in its slot's place in the draw order.

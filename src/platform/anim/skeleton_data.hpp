@@ -75,20 +75,20 @@ public:
 
 /// A bone's setup pose, relative to its parent.
 struct BoneData {
-    std::string name;
+    std::string name;       ///< unique among the bones
     int parent = -1;        ///< index of the parent bone, -1 for a root
-    float x = 0.0f;
-    float y = 0.0f;
+    float x = 0.0f;         ///< position in the parent's space
+    float y = 0.0f;         ///< position in the parent's space
     float rotation = 0.0f;  ///< degrees
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
+    float scaleX = 1.0f;    ///< scale along the bone's own x axis
+    float scaleY = 1.0f;    ///< scale along the bone's own y axis
     float length = 0.0f;    ///< for tools and debugging; does not affect the pose
 };
 
 /// A slot: a place in the draw order, on a bone, showing one attachment at a time.
 struct SlotData {
-    std::string name;
-    int bone = 0;
+    std::string name;       ///< unique among the slots
+    int bone = 0;           ///< index of the bone the slot sits on
     int attachment = -1;    ///< setup attachment (an attachment name id), -1 for none
     Color color;            ///< setup colour
 };
@@ -97,20 +97,20 @@ struct SlotData {
 struct AttachmentData {
     std::string sprite;     ///< atlas sprite name, e.g. "characters/gorvin/head"
     int spriteIndex = 0;    ///< index of `sprite` in `SkeletonData::sprites()`
-    float x = 0.0f;
-    float y = 0.0f;
-    float rotation = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    float width = 0.0f;
-    float height = 0.0f;
+    float x = 0.0f;         ///< centre of the picture in bone space
+    float y = 0.0f;         ///< centre of the picture in bone space
+    float rotation = 0.0f;  ///< degrees, relative to the bone
+    float scaleX = 1.0f;    ///< extra scale of the picture
+    float scaleY = 1.0f;    ///< extra scale of the picture
+    float width = 0.0f;     ///< size in world units
+    float height = 0.0f;    ///< size in world units
     /// Maps the unit square centred on the origin (-0.5 to 0.5) to the picture in bone space.
     Affine2D local;
 };
 
 /// A set of attachments by slot and attachment name.
 struct SkinData {
-    std::string name;
+    std::string name;       ///< "default" for the fallback skin
     /// Per slot index: (attachment name id, attachment) pairs.
     std::vector<std::vector<std::pair<int, AttachmentData>>> slots;
 
@@ -121,8 +121,8 @@ struct SkinData {
 /// How a key eases towards the next one.
 struct Curve {
     enum class Type : std::uint8_t { Linear, Stepped, Bezier };
-    Type type = Type::Linear;
-    float x1 = 0.0f, y1 = 0.0f, x2 = 1.0f, y2 = 1.0f;
+    Type type = Type::Linear;                            ///< the kind of curve
+    float x1 = 0.0f, y1 = 0.0f, x2 = 1.0f, y2 = 1.0f;    ///< Bézier control points
 
     /// The eased fraction for a linear fraction `t` of the way between two keys.
     float Ease(float t) const;
@@ -133,35 +133,35 @@ enum class BoneProperty : std::uint8_t { Rotate, Translate, Scale };
 
 /// Keys of one bone property; `values` hold (angle, 0) for rotate, (x, y) otherwise.
 struct BoneTimeline {
-    int bone = 0;
-    BoneProperty property = BoneProperty::Rotate;
-    std::vector<float> times;
-    std::vector<Vec2> values;
+    int bone = 0;                                   ///< index of the bone
+    BoneProperty property = BoneProperty::Rotate;   ///< what the keys drive
+    std::vector<float> times;                       ///< key times in seconds, in order
+    std::vector<Vec2> values;                       ///< key values
     std::vector<Curve> curves;   ///< curve of the way from key i to key i + 1
 };
 
 /// Attachment switches of one slot (name id, -1 for none).
 struct AttachmentTimeline {
-    int slot = 0;
-    std::vector<float> times;
-    std::vector<int> names;
+    int slot = 0;                ///< index of the slot
+    std::vector<float> times;    ///< key times in seconds, in order
+    std::vector<int> names;      ///< attachment name id per key, -1 for none
 };
 
 /// Colour keys of one slot.
 struct ColorTimeline {
-    int slot = 0;
-    std::vector<float> times;
-    std::vector<Color> colors;
-    std::vector<Curve> curves;
+    int slot = 0;                ///< index of the slot
+    std::vector<float> times;    ///< key times in seconds, in order
+    std::vector<Color> colors;   ///< key colours
+    std::vector<Curve> curves;   ///< curve of the way from key i to key i + 1
 };
 
 /// A named animation: key timelines over `duration` seconds.
 struct Animation {
-    std::string name;
-    float duration = 0.0f;
-    std::vector<BoneTimeline> bones;
-    std::vector<AttachmentTimeline> attachments;
-    std::vector<ColorTimeline> colors;
+    std::string name;                              ///< the name game code plays it by
+    float duration = 0.0f;                         ///< length in seconds
+    std::vector<BoneTimeline> bones;               ///< bone keys
+    std::vector<AttachmentTimeline> attachments;   ///< attachment switches
+    std::vector<ColorTimeline> colors;             ///< slot colour keys
 
     /// Poses `skeleton` at `time` seconds into the animation, blended over the pose it has by
     /// `alpha` (1: the animation's pose exactly). Properties without keys are left alone.

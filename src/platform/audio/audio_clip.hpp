@@ -19,6 +19,7 @@ public:
         Stream,   ///< decoded while playing (long music); plays on the device's one music stream
     };
 
+    /// A clip of `length` seconds playing the file at `path` (use `Load` to measure a file).
     AudioClip(std::string name, std::string path, Kind kind, float length);
 
     /// The clip's name ("jump", "home_theme").
