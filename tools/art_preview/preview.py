@@ -229,9 +229,53 @@ def fit(folder):
     save_rig(folder, rig)
 
 
+def check_rig(folder, rig):
+    """Structural faults of a rig: one root, known parents, no cycles, distinct z, pivots inside."""
+    faults = []
+    parts = rig.get("parts", [])
+    names = [p.get("part") for p in parts]
+    if len(set(names)) != len(names):
+        faults.append("two parts share a name")
+    roots = [p["part"] for p in parts if p.get("parent") is None]
+    if len(roots) != 1:
+        faults.append(f"expected one root part, found {roots}")
+    zs = [p.get("z") for p in parts]
+    if len(set(zs)) != len(zs) or not all(isinstance(z, int) for z in zs):
+        faults.append(f"z values must be distinct integers: {zs}")
+    by_name = {p["part"]: p for p in parts}
+    for p in parts:
+        for key in ("part", "pivot", "attach", "z"):
+            if key not in p:
+                faults.append(f"{p.get('part')}: missing field {key}")
+        seen, q = set(), p
+        while q.get("parent") is not None:
+            if q["parent"] not in by_name:
+                faults.append(f"{q['part']}: unknown parent {q['parent']}")
+                break
+            if q["part"] in seen:
+                faults.append(f"{p['part']}: parent cycle")
+                break
+            seen.add(q["part"])
+            q = by_name[q["parent"]]
+        if not os.path.exists(os.path.join(folder, p["part"] + ".svg")):
+            faults.append(f"{p['part']}: no {p['part']}.svg")
+            continue
+        _, vb, _ = load_part(os.path.join(folder, p["part"] + ".svg"))
+        if not (0 <= p["pivot"][0] <= vb[2] and 0 <= p["pivot"][1] <= vb[3]):
+            faults.append(f"{p['part']}: pivot {p['pivot']} outside its viewBox {vb[2:]}")
+        parent = by_name.get(p.get("parent"))
+        if parent is not None:
+            _, pvb, _ = load_part(os.path.join(folder, parent["part"] + ".svg"))
+            if not (0 <= p["attach"][0] <= pvb[2] and 0 <= p["attach"][1] <= pvb[3]):
+                faults.append(f"{p['part']}: attach {p['attach']} outside the viewBox of {parent['part']} {pvb[2:]}")
+    for f in faults:
+        print(f"{folder}/rig.json: {f}")
+    return len(faults)
+
+
 def check(folder):
     rig = load_rig(folder)
-    bad = 0
+    bad = check_rig(folder, rig)
     for p in rig["parts"]:
         path = os.path.join(folder, p["part"] + ".svg")
         _, vb, pivot = load_part(path)
@@ -315,32 +359,67 @@ def write(name, svg, zoom=1.0, height=None):
 POSES = {
     "run": {"body": -8, "head": 6, "arm_front": -50, "arm_back": 45, "leg_front": -35, "leg_back": 40,
             "tail": -20, "headband_tail": -25, "scarf_tail": -30, "cap": 0},
+    "walk": {"foot_front": -30, "foot_back": 25, "body": -6, "hat": 8, "crown": -10, "arm_front": -40,
+             "arm_back": 30, "cap": -8, "stem": 0},
     "jump": {"body": 0, "head": -8, "arm_front": -150, "arm_back": -130, "leg_front": -25, "leg_back": 30,
              "tail": 25, "headband_tail": 20, "scarf_tail": 25},
 }
 
 
-def preview_group(folders, prefix, cell_w, cell_h, foot_y):
+# Preview cell (width, height) per rig: the feet sit 10 units above the cell's bottom.
+CELLS = {"walker": (90, 90), "hatted": (90, 100), "boss": (270, 250), "mushroom_walk": (90, 90)}
+
+
+def preview_group(folders, prefix):
     folders = [f for f in folders if os.path.exists(os.path.join(f, "rig.json"))]
     if not folders:
         return
     for folder in folders:
         name = os.path.basename(folder)
+        cell_w, cell_h = CELLS.get(name, (110, 120))
         rig = load_rig(folder)
         overlays = [p["part"] for p in rig["parts"] if not p.get("visible", True)]
-        cells = [(assemble(folder), foot_y)]
-        cells += [(assemble(folder, show=[o]), foot_y) for o in overlays]
-        cells += [(assemble(folder, pose=POSES[k]), foot_y) for k in POSES]
-        cells.append((assemble(folder, box_outline=True), foot_y))
-        write(f"{prefix}{name}", document(cells, cell_w, cell_h, len(cells)), zoom=3)
-        write(f"{prefix}{name}_rest", document(cells[:1], cell_w, cell_h, 1), zoom=4)
-    lineup = [(assemble(f), foot_y) for f in folders]
-    write(f"{prefix}lineup", document(lineup, cell_w, cell_h, len(lineup)), zoom=3)
+        cells = [assemble(folder)]
+        for o in overlays:
+            # the shell is what is left of a hatted walker: shown alone
+            alone = [p["part"] for p in rig["parts"] if p["part"] != o] if o == "shell" else ()
+            cells.append(assemble(folder, show=[o], hide=alone))
+        cells += [assemble(folder, pose=POSES[k]) for k in POSES]
+        cells.append(assemble(folder, box_outline=True))
+        sheet = document([(c, cell_h - 10) for c in cells], cell_w, cell_h, len(cells))
+        write(f"{prefix}{name}", sheet, zoom=3 if cell_h < 200 else 1.5)
+        write(f"{prefix}{name}_rest", document([(cells[0], cell_h - 10)], cell_w, cell_h, 1), zoom=4 if cell_h < 200 else 2)
+    cell_w = max(CELLS.get(os.path.basename(f), (110, 120))[0] for f in folders)
+    cell_h = max(CELLS.get(os.path.basename(f), (110, 120))[1] for f in folders)
+    lineup = [(assemble(f), cell_h - 10) for f in folders]
+    write(f"{prefix}lineup", document(lineup, cell_w, cell_h, len(lineup)), zoom=3 if cell_h < 200 else 1.5)
     write(f"{prefix}lineup_40px", document(lineup, cell_w, cell_h, len(lineup)), zoom=0.4)
     blow_up(os.path.join(OUT, f"{prefix}lineup_40px.png"), os.path.join(OUT, f"{prefix}lineup_40px_x6.png"), 6)
 
 
+def measure(folder):
+    """Bounds of the assembled rest pose relative to the origin, in SVG units."""
+    rig = load_rig(folder)
+    m = 400
+    svg = f'<svg xmlns="{SVG_NS}" width="{2 * m}" height="{2 * m}" viewBox="{-m} {-m} {2 * m} {2 * m}">{assemble(folder)}</svg>'
+    with tempfile.TemporaryDirectory() as tmp:
+        sp, pp = os.path.join(tmp, "a.svg"), os.path.join(tmp, "a.png")
+        with open(sp, "w") as f:
+            f.write(svg)
+        rsvg(sp, pp, zoom=4)
+        w, h, rows = read_png_alpha(pp)
+    ys = [y for y, r in enumerate(rows) if any(a > 8 for a in r)]
+    xs = [x for x in range(w) if any(rows[y][x] > 8 for y in ys[::2])]
+    x0, x1, y0, y1 = xs[0] / 4 - m, (xs[-1] + 1) / 4 - m, ys[0] / 4 - m, (ys[-1] + 1) / 4 - m
+    hip = rig["parts"][0]["attach"] if rig["parts"][0]["parent"] is None else None
+    print(f"{folder}: x {x0:.1f}..{x1:.1f}, y {y0:.1f}..{y1:.1f}; {((x1 - x0) / 100):.2f} x {((y1 - y0) / 100):.2f} world units; root at {hip}")
+
+
 def main(argv):
+    if len(argv) >= 2 and argv[0] == "measure":
+        for folder in argv[1:]:
+            measure(folder)
+        return 0
     if len(argv) >= 2 and argv[0] in ("fit", "check"):
         bad = 0
         for folder in argv[1:]:
@@ -351,9 +430,9 @@ def main(argv):
         return 1 if bad else 0
     art = os.path.join(ROOT, "content", "art")
     chars = [os.path.join(art, "characters", c) for c in CHARACTERS]
-    preview_group(chars, "", 110, 120, 110)
+    preview_group(chars, "")
     enemies = [os.path.join(art, "enemies", e) for e in ENEMIES] + [os.path.join(art, "items", "mushroom_walk")]
-    preview_group(enemies, "enemies_", 260, 280, 270)
+    preview_group(enemies, "enemies_")
     return 0
 
 
