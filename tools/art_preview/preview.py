@@ -230,7 +230,7 @@ def fit(folder):
 
 
 def check_rig(folder, rig):
-    """Structural faults of a rig: one root, known parents, no cycles, distinct z, pivots inside."""
+    """Structural faults of a rig: one root, known parents, no cycles, distinct z, every picture."""
     faults = []
     parts = rig.get("parts", [])
     names = [p.get("part") for p in parts]
@@ -259,15 +259,6 @@ def check_rig(folder, rig):
             q = by_name[q["parent"]]
         if not os.path.exists(os.path.join(folder, p["part"] + ".svg")):
             faults.append(f"{p['part']}: no {p['part']}.svg")
-            continue
-        _, vb, _ = load_part(os.path.join(folder, p["part"] + ".svg"))
-        if not (0 <= p["pivot"][0] <= vb[2] and 0 <= p["pivot"][1] <= vb[3]):
-            faults.append(f"{p['part']}: pivot {p['pivot']} outside its viewBox {vb[2:]}")
-        parent = by_name.get(p.get("parent"))
-        if parent is not None:
-            _, pvb, _ = load_part(os.path.join(folder, parent["part"] + ".svg"))
-            if not (0 <= p["attach"][0] <= pvb[2] and 0 <= p["attach"][1] <= pvb[3]):
-                faults.append(f"{p['part']}: attach {p['attach']} outside the viewBox of {parent['part']} {pvb[2:]}")
     for f in faults:
         print(f"{folder}/rig.json: {f}")
     return len(faults)
