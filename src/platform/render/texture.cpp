@@ -56,6 +56,14 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::span<co
     return FromSurface(s, "pixels");
 }
 
+std::shared_ptr<Texture> Texture::Blank(std::string name) {
+    std::shared_ptr<Texture> t(new Texture());
+    t->label = std::move(name);
+    t->triedLoad = true;
+    t->uid = NextTextureId();
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, std::string name) {
     std::shared_ptr<Texture> t(new Texture());
     t->label = std::move(name);

@@ -23,6 +23,8 @@ public:
     static std::shared_ptr<Texture> FromEncoded(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
     /// A picture of `width` × `height` pixels from RGBA bytes, rows top to bottom.
     static std::shared_ptr<Texture> FromPixels(int width, int height, std::span<const std::uint8_t> rgba);
+    /// An empty picture to be filled later with `Replace` (rendered texts).
+    static std::shared_ptr<Texture> Blank(std::string name);
     /// Takes ownership of an SDL surface (converted to RGBA). Engine-internal.
     static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name);
 
