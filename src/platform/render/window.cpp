@@ -32,6 +32,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // The software renderer draws into the window's own pixels; without this SDL would first
+    // make an accelerated renderer just to show that surface.
+    if (settings.renderer == RendererKind::Software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 rflags = settings.renderer == RendererKind::Software ? SDL_RENDERER_SOFTWARE : 0;
     if (settings.vsync && settings.renderer != RendererKind::Software) rflags |= SDL_RENDERER_PRESENTVSYNC;
     SDL_Renderer* r = SDL_CreateRenderer(w->handle, -1, rflags);
