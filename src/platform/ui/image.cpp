@@ -42,23 +42,26 @@ std::vector<Vec2> FillShape(Rect r, Image::FillMethod method, int origin, bool c
         float y0 = origin == 1 ? r.yMax() - h : r.y;
         return {{r.x, y0}, {r.xMax(), y0}, {r.xMax(), y0 + h}, {r.x, y0 + h}};
     }
-    // Radial: a fan from the centre, from the origin's direction round by amount × 360°.
+    // Radial: a fan from the centre, from the origin's direction round by amount × 360°,
+    // measured in the rectangle's own proportions (a square stretched over it), so that the
+    // shown share of the area is the fill amount.
     static const float kStart[4] = {-90.0f, 0.0f, 90.0f, 180.0f};
     float start = kStart[std::clamp(origin, 0, 3)];
     float sweep = amount * 360.0f;
     float dir = clockwise ? -1.0f : 1.0f;
-    Vec2 c = r.center();
-    std::vector<std::pair<float, Vec2>> border;  // (angle travelled, point)
-    Vec2 corners[4] = {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
-    for (Vec2 k : corners) {
-        float angle = std::atan2(k.y - c.y, k.x - c.x) * Mathf::Rad2Deg;
+    const Rect unit{-1, -1, 2, 2};
+    std::vector<std::pair<float, Vec2>> border;  // (angle travelled, point on the unit square)
+    for (Vec2 k : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}}) {
+        float angle = std::atan2(k.y, k.x) * Mathf::Rad2Deg;
         float travelled = Wrap360((angle - start) * dir);
         if (travelled > 1e-4f && travelled < sweep - 1e-4f) border.push_back({travelled, k});
     }
     std::sort(border.begin(), border.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Vec2> fan{c, RayToBorder(r, start)};
+    std::vector<Vec2> fan{{0, 0}, RayToBorder(unit, start)};
     for (const auto& [t, p] : border) fan.push_back(p);
-    fan.push_back(RayToBorder(r, start + dir * sweep));
+    fan.push_back(RayToBorder(unit, start + dir * sweep));
+    Vec2 c = r.center();
+    for (Vec2& p : fan) p = {c.x + p.x * r.width * 0.5f, c.y + p.y * r.height * 0.5f};
     return fan;
 }
 
