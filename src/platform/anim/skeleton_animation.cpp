@@ -3,6 +3,7 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/log/log.hpp"
+#include "platform/render/sprite_atlas.hpp"
 
 namespace jf {
 
@@ -28,6 +29,8 @@ void SkeletonAnimation::SetAnimationName(std::string_view name) {
 
 void SkeletonAnimation::SetSkeletonData(SkeletonDataRef data) {
     skeletonData = std::move(data);
+    spriteCache.clear();
+    spriteLooked.clear();
     pose.reset();
     animation.reset();
     if (!skeletonData) return;
@@ -55,6 +58,37 @@ void SkeletonAnimation::Awake() {
         }
     }
     if (data) SetSkeletonData(std::move(data));
+}
+
+void SkeletonAnimation::OnEnable() { scene().System<RenderSystem>().Add(*this); }
+
+void SkeletonAnimation::OnDisable() {
+    if (RenderSystem* render = scene().FindSystem<RenderSystem>()) render->Remove(*this);
+}
+
+void SkeletonAnimation::Draw(WorldDrawContext& context) {
+    if (!pose) return;
+    Sprites* sprites = scene().Service<Sprites>();
+    if (!sprites) return;
+    quads.clear();
+    CollectQuads(quads);
+    for (const SkeletonQuad& q : quads) {
+        auto index = static_cast<std::size_t>(q.spriteIndex);
+        if (index >= spriteCache.size()) {
+            spriteCache.resize(index + 1);
+            spriteLooked.resize(index + 1, false);
+        }
+        if (!spriteLooked[index]) {
+            // A missing picture is reported once by the registry and then drawn as nothing.
+            spriteLooked[index] = true;
+            std::string error;
+            spriteCache[index] = sprites->Find(q.sprite, &error);
+            if (!spriteCache[index]) Log::Error(gameObject().name + ": SkeletonAnimation: " + error);
+        }
+        const Sprite* sprite = spriteCache[index].get();
+        if (!sprite || !sprite->texture) continue;
+        context.DrawQuad(*sprite->texture, sprite->area, q.world, Rect{-0.5f, -0.5f, 1.0f, 1.0f}, q.color);
+    }
 }
 
 void SkeletonAnimation::Update() {

@@ -10,6 +10,8 @@
 #include "platform/anim/animation_state.hpp"
 #include "platform/anim/skeleton.hpp"
 #include "platform/engine/component.hpp"
+#include "platform/render/render_system.hpp"
+#include "platform/render/sprite.hpp"
 
 namespace jf {
 
@@ -17,7 +19,7 @@ namespace jf {
 /// or, when that is empty, from the scene's `SkeletonLibrary` by `skeletonDataName`. Time
 /// advances in `Update` with the frame's (scaled) delta; the pose is applied in `LateUpdate`,
 /// so an animation set during `Update` shows its first frame in the same frame's drawing.
-class SkeletonAnimation final : public Component {
+class SkeletonAnimation final : public Component, public IWorldDrawable {
 public:
     // Designer-set.
     /// Name of the skeleton data in the library ("characters/gorvin").
@@ -32,6 +34,12 @@ public:
     bool loop = true;
     /// Speed of this figure's animations (1: as authored).
     float timeScale = 1.0f;
+    /// Where the figure is drawn among the world's sprites (lower: further back).
+    int sortingOrder = 0;
+
+    int SortingOrder() const override { return sortingOrder; }
+    /// Draws the figure's pictures, found by name in the scene's `Sprites` service.
+    void Draw(WorldDrawContext& context) override;
 
     /// The skeleton, or nullptr when no data could be found.
     Skeleton* skeleton() { return pose.get(); }
@@ -60,10 +68,15 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void LateUpdate() override;
 
 private:
+    std::vector<SpriteRef> spriteCache;   // by the data's sprite index
+    std::vector<bool> spriteLooked;
+    std::vector<SkeletonQuad> quads;
     std::unique_ptr<Skeleton> pose;
     std::unique_ptr<AnimationState> animation;
 };

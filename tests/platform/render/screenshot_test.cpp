@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/anim/skeleton_animation.hpp"
+#include "platform/anim/skeleton_data.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/render/camera.hpp"
@@ -27,6 +29,14 @@ using testing::Close;
 constexpr std::uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kYellow = 0xffff00,
                         kMagenta = 0xff00ff, kCyan = 0x00ffff, kOrange = 0xff8000, kBackground = 0x1a1a1a,
                         kBar = 0x20c040, kPie = 0xe0e0e0;
+
+// One bone swinging an orange bar from 0 to 90 degrees over a second.
+constexpr const char* kSwingJson = R"({
+  "bones": [ { "name": "root" }, { "name": "arm", "parent": "root" } ],
+  "slots": [ { "name": "arm", "bone": "arm", "attachment": "bar" } ],
+  "skins": { "default": { "arm": { "bar": { "sprite": "world/orange", "x": 0.2, "width": 0.4, "height": 0.06 } } } },
+  "animations": { "swing": { "bones": { "arm": { "rotate": [ { "time": 0, "angle": 0 }, { "time": 1, "angle": 90 } ] } } } }
+})";
 
 std::unique_ptr<Sprites> MakeSprites() {
     std::string dir = testing::FixtureDir("screenshot");
@@ -71,9 +81,10 @@ TEST(Screenshot, SpritesInSortingOrderFlipsFillsAndTextLandOnTheirPixels) {
     std::string error;
     auto window = Window::Open(settings, &error);
     ASSERT_TRUE(window) << error;
-    auto sprites = MakeSprites();
+    std::shared_ptr<Sprites> sprites = MakeSprites();
 
     Scene scene;
+    scene.SetService<Sprites>(sprites);
     GameObject& camObj = scene.CreateObject("Main Camera");
     camObj.tag = "MainCamera";
     camObj.transform().SetPosition({0, 0, -10});
@@ -126,7 +137,16 @@ TEST(Screenshot, SpritesInSortingOrderFlipsFillsAndTextLandOnTheirPixels) {
     text.fontSize = 80;
     text.alignment = TextAnchor::UpperRight;
 
-    scene.Frame(1.0f / 60.0f);
+    // A skeleton half way through its animation: the bar stands at 45 degrees.
+    GameObject& figure = scene.CreateObject("Figure");
+    figure.transform().SetPosition({-0.45f, -0.45f, 0});
+    auto& skeleton = figure.AddComponent<SkeletonAnimation>();
+    skeleton.SetSkeletonData(SkeletonData::Parse(kSwingJson, "swing.json"));
+    skeleton.loop = false;
+    skeleton.SetAnimationName("swing");
+    skeleton.sortingOrder = 3;
+
+    for (int i = 0; i < 30; ++i) scene.Frame(1.0f / 60.0f);
     DrawScene(scene, window->renderer());
     std::filesystem::create_directories(std::string(JF_TEST_BINARY_DIR) + "/screenshots");
     std::string path = std::string(JF_TEST_BINARY_DIR) + "/screenshots/render_scene.png";
@@ -160,6 +180,9 @@ TEST(Screenshot, SpritesInSortingOrderFlipsFillsAndTextLandOnTheirPixels) {
         {"pie: upper-right quarter filled", 298, 132, kPie},
         {"pie: upper-left quarter empty", 272, 132, kBackground},
         {"pie: lower-right quarter empty", 298, 158, kBackground},
+        {"skeleton: the bar half way up", 129, 121, kOrange},
+        {"skeleton: not at its rest pose", 138, 135, kBackground},
+        {"skeleton: not at its end pose", 115, 110, kBackground},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(Close(px.At(p.x, p.y), p.color)) << p.what << " at (" << p.x << ", " << p.y << "): got " << std::hex
