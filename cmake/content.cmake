@@ -24,4 +24,19 @@ foreach(folder IN LISTS JF_ART_FOLDERS)
   list(APPEND JF_CONTENT_OUTPUTS ${index})
 endforeach()
 
+# Sound effects: one WAV per parameter file.
+file(GLOB JF_SFX_SOURCES CONFIGURE_DEPENDS ${JF_CONTENT_SOURCE}/audio/sfx/*.sfx.json)
+foreach(source IN LISTS JF_SFX_SOURCES)
+  get_filename_component(file ${source} NAME)
+  string(REGEX REPLACE "\\.sfx\\.json$" "" clip ${file})
+  set(wav ${JF_CONTENT_OUT}/audio/sfx/${clip}.wav)
+  add_custom_command(
+    OUTPUT ${wav}
+    COMMAND sfx_synth --in ${source} --out ${wav}
+    DEPENDS sfx_synth ${source}
+    COMMENT "Synthesising the ${clip} sound"
+    VERBATIM)
+  list(APPEND JF_CONTENT_OUTPUTS ${wav})
+endforeach()
+
 add_custom_target(jestfall_content ALL DEPENDS ${JF_CONTENT_OUTPUTS})
