@@ -39,8 +39,9 @@ foreach(source IN LISTS JF_SFX_SOURCES)
   list(APPEND JF_CONTENT_OUTPUTS ${wav})
 endforeach()
 
-# Music: score -> three-pass MIDI -> FluidSynth with the General MIDI soundfont -> one seamless
-# loop cut from the middle pass -> OGG. The large intermediate WAV files are removed again.
+# Music: score -> MIDI of two passes and the opening bar of a third -> FluidSynth with the
+# General MIDI soundfont -> one seamless loop cut from the second pass -> OGG. The large
+# intermediate WAV files are removed again.
 file(GLOB JF_MUSIC_SOURCES CONFIGURE_DEPENDS ${JF_CONTENT_SOURCE}/audio/music/*.score.json)
 if(JF_MUSIC_SOURCES)
   find_program(JF_FLUIDSYNTH fluidsynth REQUIRED)
@@ -55,7 +56,7 @@ foreach(source IN LISTS JF_MUSIC_SOURCES)
   add_custom_command(
     OUTPUT ${ogg}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${JF_CONTENT_WORK}/music ${JF_CONTENT_OUT}/audio/music
-    COMMAND music_tool midi --in ${source} --out ${work}.mid --passes 3
+    COMMAND music_tool midi --in ${source} --out ${work}.mid --passes 2 --tail-bars 1
     COMMAND ${JF_FLUIDSYNTH} -ni -q -O float -r 44100 -F ${work}_render.wav ${JF_GM_SOUNDFONT} ${work}.mid
     COMMAND music_tool loop --in ${source} --wav ${work}_render.wav --out ${work}_loop.wav
     COMMAND ${JF_OGGENC} -Q -q 4 -o ${ogg} ${work}_loop.wav

@@ -140,6 +140,29 @@ nlohmann::json Number(double value) {
 
 }  // namespace
 
+double ParseAtlasSettings(std::string_view text, const std::string& file) {
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(file + ": not valid JSON: " + e.what());
+    }
+    if (!json.is_object()) {
+        throw std::runtime_error(file + ": expected an object like {\"scale\": 1.0}");
+    }
+    double scale = 1.0;
+    for (const auto& [key, value] : json.items()) {
+        if (key != "scale") {
+            throw std::runtime_error(file + ": unknown field \"" + key + "\"");
+        }
+        if (!value.is_number() || value.get<double>() <= 0) {
+            throw std::runtime_error(file + ": field \"scale\" must be a positive number");
+        }
+        scale = value.get<double>();
+    }
+    return scale;
+}
+
 std::string MakeIndex(double scale, const std::vector<std::string>& pages, std::vector<IndexEntry> sprites) {
     std::sort(sprites.begin(), sprites.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.name < b.name; });
     std::string out = "{ \"scale\": " + nlohmann::json(scale).dump() + ",\n  \"pages\": " + nlohmann::json(pages).dump() +

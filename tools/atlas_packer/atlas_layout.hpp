@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jf::atlas {
@@ -56,6 +57,10 @@ void BleedColour(Image& image, int passes);
 /// Copies `sprite` into `page` with its top-left pixel at (x, y) and repeats its edge pixels
 /// outwards over `padding` pixels on every side, so that scaled drawing never samples a neighbour.
 void BlitExtruded(Image& page, const Image& sprite, int x, int y, int padding);
+
+/// The pixels per SVG user unit that a folder's `atlas.json` asks for ({"scale": 1.0}).
+/// Throws std::runtime_error naming `file` and the field when the settings are bad.
+double ParseAtlasSettings(std::string_view text, const std::string& file);
 
 /// One sprite's entry in the index.
 struct IndexEntry {

@@ -19,8 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,26 +85,8 @@ double ReadScale(const fs::path& folder) {
         return 1.0;
     }
     std::ifstream file(settings);
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(file);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(settings.string() + ": not valid JSON: " + e.what());
-    }
-    if (!json.is_object()) {
-        throw std::runtime_error(settings.string() + ": expected an object like {\"scale\": 1.0}");
-    }
-    double scale = 1.0;
-    for (const auto& [key, value] : json.items()) {
-        if (key != "scale") {
-            throw std::runtime_error(settings.string() + ": unknown field \"" + key + "\"");
-        }
-        if (!value.is_number() || value.get<double>() <= 0) {
-            throw std::runtime_error(settings.string() + ": field \"scale\" must be a positive number");
-        }
-        scale = value.get<double>();
-    }
-    return scale;
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return jf::atlas::ParseAtlasSettings(text, settings.string());
 }
 
 struct Sprite {

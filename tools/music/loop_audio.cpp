@@ -119,7 +119,9 @@ Audio CutLoop(const Audio& audio, std::size_t start, std::size_t frames, std::si
 
 std::vector<std::uint8_t> EncodeWav16(const Audio& audio) {
     std::vector<std::uint8_t> out;
-    auto text = [&](const char* four) { out.insert(out.end(), four, four + 4); };
+    auto text = [&](const char* four) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(four[i]));
+    };
     auto u32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };

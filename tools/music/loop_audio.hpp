@@ -1,11 +1,12 @@
 #pragma once
 // Cutting a rendered tune down to one seamless loop.
 //
-// The synthesiser renders the arrangement three times in a row. The second pass already carries
-// the reverb and the ringing notes that spill over from the first, as the loop will when it wraps
-// around. The synthesiser's reverb drifts slowly with time, so the very end of the second pass
-// does not quite meet its own start: the start is cross-faded in from the third pass, which is
-// what really follows that end, and the loop runs on without a seam.
+// The synthesiser renders the arrangement twice in a row and then the opening of a third pass.
+// The second pass already carries the reverb and the ringing notes that spill over from the
+// first, as the loop will when it wraps around. The synthesiser's reverb drifts slowly with time,
+// so the very end of the second pass does not quite meet its own start: the start is cross-faded
+// in from the opening of the third pass, which is what really follows that end, and the loop
+// runs on without a seam.
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -239,7 +239,13 @@ double Score::LoopSeconds() const {
     return static_cast<double>(loopTicks) / kTicksPerBeat * microsPerBeat / 1e6;
 }
 
-Score ParseScore(const nlohmann::json& json, const std::string& file) {
+Score ParseScore(std::string_view text, const std::string& file) {
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw ScoreError(file + ": not valid JSON: " + e.what());
+    }
     RejectUnknown(json, {"tempo", "beatsPerBar", "tracks", "patterns", "sections", "arrangement"}, file);
     Score score;
     const nlohmann::json& tempo = Required(json, "tempo", file);
@@ -490,11 +496,11 @@ Event Meta(std::int64_t tick, std::uint8_t type, const std::vector<std::uint8_t>
 
 }  // namespace
 
-std::vector<std::uint8_t> WriteMidi(const Score& score, int passes) {
-    if (passes < 1) {
-        throw ScoreError("a MIDI file plays the tune at least once");
+std::vector<std::uint8_t> WriteMidi(const Score& score, int passes, std::int64_t tailTicks) {
+    if (passes < 1 || tailTicks < 0 || tailTicks > score.loopTicks) {
+        throw ScoreError("a MIDI file plays the tune at least once, and less than once more");
     }
-    const std::int64_t endTick = score.loopTicks * passes + kTicksPerBeat;
+    std::int64_t endTick = score.loopTicks * passes + tailTicks;
     std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
     file.push_back(static_cast<std::uint8_t>((score.tracks.size() + 1) >> 8));
     file.push_back(static_cast<std::uint8_t>(score.tracks.size() + 1));
@@ -502,6 +508,14 @@ std::vector<std::uint8_t> WriteMidi(const Score& score, int passes) {
     file.push_back(static_cast<std::uint8_t>(kTicksPerBeat & 0xFF));
 
     const auto us = static_cast<std::uint32_t>(score.microsPerBeat);
+    for (const Track& track : score.tracks) {
+        for (const Note& n : track.notes) {
+            if (n.tick < tailTicks) {
+                endTick = std::max(endTick, score.loopTicks * passes + n.tick + n.length);
+            }
+        }
+    }
+    endTick += kTicksPerBeat;
     const std::vector<Event> conductor = {
         Meta(0, 0x51, {static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8), static_cast<std::uint8_t>(us)}),
         Meta(0, 0x58, {static_cast<std::uint8_t>(score.beatsPerBar), 2, 24, 8}),
@@ -521,9 +535,12 @@ std::vector<std::uint8_t> WriteMidi(const Score& score, int passes) {
             events.push_back({0, 0, {static_cast<std::uint8_t>(0xB0 | ch), static_cast<std::uint8_t>(controller),
                                      static_cast<std::uint8_t>(value)}});
         }
-        for (int pass = 0; pass < passes; ++pass) {
+        for (int pass = 0; pass <= passes; ++pass) {
             const std::int64_t shift = score.loopTicks * pass;
             for (const Note& n : track.notes) {
+                if (pass == passes && n.tick >= tailTicks) {
+                    break;
+                }
                 const auto key = static_cast<std::uint8_t>(n.key);
                 events.push_back({shift + n.tick, 2, {static_cast<std::uint8_t>(0x90 | ch), key, static_cast<std::uint8_t>(n.velocity)}});
                 events.push_back({shift + n.tick + n.length, 1, {static_cast<std::uint8_t>(0x80 | ch), key, 0}});

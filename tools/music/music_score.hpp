@@ -26,9 +26,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace jf::music {
 
@@ -73,10 +72,11 @@ struct Score {
     double LoopSeconds() const;
 };
 
-/// Reads a score's JSON; `file` only names the source in error messages.
-Score ParseScore(const nlohmann::json& json, const std::string& file);
+/// Reads a score's text; `file` only names the source in error messages.
+Score ParseScore(std::string_view text, const std::string& file);
 
-/// A standard MIDI file (format 1) playing the arrangement `passes` times back to back.
-std::vector<std::uint8_t> WriteMidi(const Score& score, int passes);
+/// A standard MIDI file (format 1) playing the arrangement `passes` times back to back, then the
+/// notes that start in the first `tailTicks` of the arrangement once more.
+std::vector<std::uint8_t> WriteMidi(const Score& score, int passes, std::int64_t tailTicks = 0);
 
 }  // namespace jf::music

@@ -1,9 +1,10 @@
 // music_tool: the build steps of the game's music (formats in music_score.hpp, loop_audio.hpp).
 //
-//   music_tool midi --in tune.score.json --out tune.mid [--passes 3]
-//       writes the score as a standard MIDI file playing the arrangement `passes` times
+//   music_tool midi --in tune.score.json --out tune.mid [--passes 2] [--tail-bars 1]
+//       writes the score as a standard MIDI file playing the arrangement `passes` times, then
+//       its first `tail-bars` bars once more
 //   music_tool loop --in tune.score.json --wav rendered.wav --out loop.wav
-//       cuts the second pass out of a rendering of the three-pass MIDI file: one seamless loop
+//       cuts the second pass out of a rendering of that MIDI file: one seamless loop
 
 #include "loop_audio.hpp"
 #include "music_score.hpp"
@@ -48,13 +49,7 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 
 jf::music::Score LoadScore(const fs::path& path) {
     const std::vector<std::uint8_t> bytes = ReadBytes(path);
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(path.string() + ": not valid JSON: " + e.what());
-    }
-    return jf::music::ParseScore(json, path.string());
+    return jf::music::ParseScore(std::string(bytes.begin(), bytes.end()), path.string());
 }
 
 void Run(int argc, char** argv) {
@@ -77,8 +72,11 @@ void Run(int argc, char** argv) {
 
     if (command == "midi") {
         const jf::music::Score score = LoadScore(option("--in"));
-        const int passes = options.contains("--passes") ? std::stoi(options.at("--passes")) : 3;
-        WriteBytes(option("--out"), jf::music::WriteMidi(score, passes));
+        const int passes = options.contains("--passes") ? std::stoi(options.at("--passes")) : 2;
+        const int tailBars = options.contains("--tail-bars") ? std::stoi(options.at("--tail-bars")) : 1;
+        const std::int64_t tail = std::min<std::int64_t>(
+            score.loopTicks, static_cast<std::int64_t>(tailBars) * score.beatsPerBar * jf::music::kTicksPerBeat);
+        WriteBytes(option("--out"), jf::music::WriteMidi(score, passes, tail));
     } else if (command == "loop") {
         const jf::music::Score score = LoadScore(option("--in"));
         const fs::path wav = option("--wav");

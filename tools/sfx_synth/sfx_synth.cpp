@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -35,15 +36,10 @@ void Run(int argc, char** argv) {
     if (!file) {
         throw std::runtime_error(in.string() + ": cannot open");
     }
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(file);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(in.string() + ": not valid JSON: " + e.what());
-    }
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::vector<float> samples;
     try {
-        samples = jf::sfx::Render(jf::sfx::ParseEffect(json, in.string()));
+        samples = jf::sfx::Render(jf::sfx::ParseEffect(text, in.string()));
     } catch (const jf::sfx::EffectError& e) {
         const std::string message = e.what();
         throw std::runtime_error(message.rfind(in.string(), 0) == 0 ? message : in.string() + ": " + message);

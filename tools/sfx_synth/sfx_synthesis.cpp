@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -484,7 +485,13 @@ std::optional<double> NoteFrequency(const std::string& name) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-Effect ParseEffect(const nlohmann::json& json, const std::string& file) {
+Effect ParseEffect(std::string_view text, const std::string& file) {
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw EffectError(file + ": not valid JSON: " + e.what());
+    }
     Fields f(json, file);
     Effect effect;
     effect.peak = f.Number("peak", effect.peak, 0.05, 0.99);
@@ -560,7 +567,9 @@ std::vector<float> Render(const Effect& effect) {
 
 std::vector<std::uint8_t> EncodeWav(const std::vector<float>& samples, int sampleRate) {
     std::vector<std::uint8_t> bytes;
-    auto text = [&](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+    auto text = [&](const char* four) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(four[i]));
+    };
     auto u32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };

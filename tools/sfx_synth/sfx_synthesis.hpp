@@ -32,9 +32,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace jf::sfx {
 
@@ -92,8 +91,8 @@ struct Effect {
 /// Frequency in Hz of a note name such as "A4" (440), "C#5" or "Bb3"; nullopt when not a note.
 std::optional<double> NoteFrequency(const std::string& name);
 
-/// Reads a parameter file's JSON; `file` only names the source in error messages.
-Effect ParseEffect(const nlohmann::json& json, const std::string& file);
+/// Reads a parameter file's text; `file` only names the source in error messages.
+Effect ParseEffect(std::string_view text, const std::string& file);
 
 /// Renders the clip: mono samples in -1..1 at kSampleRate, normalised to the effect's peak.
 std::vector<float> Render(const Effect& effect);

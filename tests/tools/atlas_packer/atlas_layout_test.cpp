@@ -114,6 +114,27 @@ TEST(BleedColour, ColoursTransparentPixelsFromTheirNeighboursKeepingThemInvisibl
     EXPECT_EQ(image.Pixel(3, 0)[0], 0) << "two passes reach two pixels";
 }
 
+TEST(ParseAtlasSettings, ReadsTheScaleAndNamesTheFileOfBadSettings) {
+    EXPECT_EQ(ParseAtlasSettings(R"({"scale": 2.5})", "atlas.json"), 2.5);
+    EXPECT_EQ(ParseAtlasSettings("{}", "atlas.json"), 1.0);
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : {Case{R"({"scale": 0})", "art/ui/atlas.json: field \"scale\" must be a positive number"},
+                          Case{R"({"scale": "big"})", "art/ui/atlas.json: field \"scale\" must be a positive number"},
+                          Case{R"({"scale": 1, "dpi": 2})", "art/ui/atlas.json: unknown field \"dpi\""},
+                          Case{R"([1])", "art/ui/atlas.json: expected an object"},
+                          Case{R"({"scale": )", "art/ui/atlas.json: not valid JSON"}}) {
+        try {
+            ParseAtlasSettings(c.text, "art/ui/atlas.json");
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
+
 TEST(MakeIndex, WritesScalePagesAndSpritesSortedByName) {
     const std::string text =
         MakeIndex(1.5, {"world_0.png", "world_1.png"},

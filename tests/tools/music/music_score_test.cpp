@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 namespace jf::music {
 namespace {
 
-Score Parse(const std::string& text) { return ParseScore(nlohmann::json::parse(text), "tune.score.json"); }
+Score Parse(const std::string& text) { return ParseScore(text, "tune.score.json"); }
 
 // A one-track score around the given notes, for the pattern tests.
 std::string OneTrack(const std::string& notes, const std::string& trackExtra = "") {
@@ -81,7 +82,7 @@ TEST(ScoreLoopSeconds, TimesTheLoopAsTheMidiFileDoes) {
     EXPECT_DOUBLE_EQ(score.LoopSeconds(), 4.0);
     nlohmann::json odd = nlohmann::json::parse(OneTrack("C4:8"));
     odd["tempo"] = 132;
-    const Score oddScore = ParseScore(odd, "odd");
+    const Score oddScore = ParseScore(odd.dump(), "odd");
     EXPECT_EQ(oddScore.microsPerBeat, 454545);
     EXPECT_DOUBLE_EQ(oddScore.LoopSeconds(), 8 * 0.454545);
 }
@@ -219,6 +220,19 @@ TEST(WriteMidi, WritesATempoTrackAndOneTrackPerInstrumentForEveryPass) {
         EXPECT_NE(e.status & 0xF0, 0xC0) << "the drum channel gets no program";
     }
     EXPECT_EQ(midi.tracks[0].back().tick, 2 * 1920 + kTicksPerBeat) << "the file ends a beat after the last pass";
+}
+
+TEST(WriteMidi, PlaysTheOpeningOfOneMorePassAsItsTail) {
+    const Score score = Parse(OneTrack("C4:1 D4:1 E4:1 F4:1 | G4:4 |"));
+    const MidiFile midi = ReadMidi(WriteMidi(score, 1, 2 * kTicksPerBeat));
+    std::vector<std::pair<std::int64_t, int>> ons;
+    for (const MidiEvent& e : midi.tracks[1]) {
+        if ((e.status & 0xF0) == 0x90) ons.emplace_back(e.tick, e.data1);
+    }
+    const std::vector<std::pair<std::int64_t, int>> expected = {{0, 60}, {480, 62}, {960, 64}, {1440, 65}, {1920, 67},
+                                                                 {3840, 60}, {4320, 62}};
+    EXPECT_EQ(ons, expected);
+    EXPECT_EQ(midi.tracks[1].back().tick, 3840 + 960 + kTicksPerBeat) << "the tail, then a beat";
 }
 
 }  // namespace

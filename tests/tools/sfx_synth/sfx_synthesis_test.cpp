@@ -8,7 +8,7 @@
 namespace jf::sfx {
 namespace {
 
-std::vector<float> RenderText(const char* text) { return Render(ParseEffect(nlohmann::json::parse(text), "test.sfx.json")); }
+std::vector<float> RenderText(const char* text) { return Render(ParseEffect(text, "test.sfx.json")); }
 
 int RisingZeroCrossings(const std::vector<float>& s, std::size_t from, std::size_t to) {
     int count = 0;
@@ -101,6 +101,7 @@ TEST(ParseEffect, NamesTheFileTheLayerAndTheFieldOfBadInput) {
         const char* message;
     };
     for (const Case& c : {
+             Case{R"({"layers":[})", "test.sfx.json: not valid JSON"},
              Case{R"({"layers":[]})", "test.sfx.json: field \"layers\" must be a non-empty array"},
              Case{R"({"layers":[{"wave":"sine","note":"A4","length":1}],"volume":1})", "test.sfx.json: unknown field \"volume\""},
              Case{R"({"layers":[{"wave":"sine","note":"A4","length":1},{"wave":"sine","note":"A4","length":1,"lenght":2}]})",
@@ -114,7 +115,7 @@ TEST(ParseEffect, NamesTheFileTheLayerAndTheFieldOfBadInput) {
              Case{R"({"layers":[{"wave":"sine","note":"A4","freq":440,"length":1}]})", "test.sfx.json: layers[0]: give \"note\" or \"freq\""},
          }) {
         try {
-            ParseEffect(nlohmann::json::parse(c.json), "test.sfx.json");
+            ParseEffect(c.json, "test.sfx.json");
             ADD_FAILURE() << "no error for " << c.json;
         } catch (const EffectError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
