@@ -1,0 +1,41 @@
+#pragma once
+// The orthographic camera that draws the world.
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/math.hpp"
+#include "platform/engine/transform.hpp"
+#include "platform/render/rect.hpp"
+
+namespace jf {
+
+/// An orthographic camera looking down the z axis from its object's position. Screen points
+/// are in pixels from the bottom-left corner of the screen.
+class Camera final : public Component {
+public:
+    /// Half the height of the view in world units.
+    float orthographicSize = 5.0f;
+    /// The colour behind the world.
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+
+    /// The main camera of `scene`, or nullptr.
+    static Camera* Main(Scene& scene);
+
+    /// The screen size in pixels this camera draws to.
+    Vec2 screenSize() const;
+    /// Width over height of the screen.
+    float aspect() const;
+    /// The world area the camera shows.
+    Rect ViewRect() const;
+    /// World units to screen pixels with y down (what renderers draw with).
+    Affine2D WorldToPixels() const;
+    /// A world point in screen pixels from the bottom left (z: distance in front of the camera).
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    /// A screen point (pixels from the bottom left) in the world (z taken as distance).
+    Vec3 ScreenToWorldPoint(Vec3 screen) const;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace jf

@@ -1,0 +1,194 @@
+#include "platform/render/renderer.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/sdl_support.hpp"
+
+namespace jf {
+namespace {
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+bool Near(float v) { return std::fabs(v) < 1e-6f; }
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer) : handle(renderer) {
+    SDL_SetRenderDrawBlendMode(handle, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() {
+    for (auto& [id, up] : uploads)
+        if (up.texture) SDL_DestroyTexture(up.texture);
+    uploads.clear();
+    if (handle) SDL_DestroyRenderer(handle);
+}
+
+int Renderer::width() const {
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(handle, &w, &h);
+    if (w <= 0) SDL_GetRendererOutputSize(handle, &w, &h);
+    return w;
+}
+
+int Renderer::height() const {
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(handle, &w, &h);
+    if (h <= 0) SDL_GetRendererOutputSize(handle, &w, &h);
+    return h;
+}
+
+std::string Renderer::name() const {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(handle, &info);
+    return info.name ? info.name : "";
+}
+
+Renderer::Upload* Renderer::Prepare(const Texture& texture) {
+    Upload& up = uploads[texture.id()];
+    if (up.texture && up.version == texture.version()) return &up;
+    SDL_Surface* surface = texture.surface();
+    if (!surface) return nullptr;
+    if (up.texture && (up.w != surface->w || up.h != surface->h)) {
+        SDL_DestroyTexture(up.texture);
+        up.texture = nullptr;
+    }
+    if (!up.texture) {
+        up.texture = SDL_CreateTexture(handle, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+        if (!up.texture) return nullptr;
+        SDL_SetTextureBlendMode(up.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
+        up.w = surface->w;
+        up.h = surface->h;
+    }
+    SDL_UpdateTexture(up.texture, nullptr, surface->pixels, surface->pitch);
+    up.version = texture.version();
+    up.owner = texture.weak_from_this();
+    ++frameStats.textureUploads;
+    return &up;
+}
+
+void Renderer::Clear(Color color) {
+    SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(handle, c.r, c.g, c.b, 255);
+    SDL_RenderClear(handle);
+}
+
+void Renderer::DrawQuad(const Texture& texture, Rect source, const Affine2D& m, Rect local, Color color, bool flipX,
+                        bool flipY) {
+    if (color.a <= 0.0f || local.width == 0.0f || local.height == 0.0f) return;
+    Upload* up = Prepare(texture);
+    if (!up) return;
+    ++frameStats.drawCalls;
+    SDL_Color c = ToSdl(color);
+    if (Near(m.b) && Near(m.c)) {
+        // Axis-aligned: a plain copy, mirrored where the matrix or the flags mirror it.
+        float x0 = m.a * local.x + m.tx, x1 = m.a * local.xMax() + m.tx;
+        float y0 = m.d * local.yMax() + m.ty, y1 = m.d * local.y + m.ty;
+        bool mirrorX = (x1 < x0) != flipX;
+        bool mirrorY = (y1 < y0) != flipY;
+        SDL_FRect dst{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        SDL_Rect src{static_cast<int>(std::lround(source.x)), static_cast<int>(std::lround(source.y)),
+                     static_cast<int>(std::lround(source.width)), static_cast<int>(std::lround(source.height))};
+        int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+        SDL_SetTextureColorMod(up->texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(up->texture, c.a);
+        SDL_RenderCopyExF(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    float u0 = source.x / up->w, u1 = source.xMax() / up->w;
+    float v0 = source.y / up->h, v1 = source.yMax() / up->h;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(v0, v1);
+    auto corner = [&](float x, float y, float u, float v) {
+        Vec3 p = m.Apply({x, y, 0});
+        return SDL_Vertex{{p.x, p.y}, c, {u, v}};
+    };
+    SDL_Vertex quad[4] = {corner(local.x, local.yMax(), u0, v0), corner(local.xMax(), local.yMax(), u1, v0),
+                          corner(local.xMax(), local.y, u1, v1), corner(local.x, local.y, u0, v1)};
+    static const int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(up->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(up->texture, 255);
+    SDL_RenderGeometry(handle, up->texture, quad, 4, kQuadIndices, 6);
+}
+
+void Renderer::DrawSprite(const Sprite& sprite, const Affine2D& toPixels, Rect local, Color color, bool flipX,
+                          bool flipY) {
+    if (!sprite.texture) return;
+    DrawQuad(*sprite.texture, sprite.area, toPixels, local, color, flipX, flipY);
+}
+
+void Renderer::DrawGeometry(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices) {
+    if (vertices.empty() || indices.size() < 3) return;
+    SDL_Texture* tex = nullptr;
+    if (texture) {
+        Upload* up = Prepare(*texture);
+        if (!up) return;
+        tex = up->texture;
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
+    scratch.clear();
+    scratch.reserve(vertices.size());
+    for (const Vertex& v : vertices) scratch.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
+    ++frameStats.drawCalls;
+    SDL_RenderGeometry(handle, tex, scratch.data(), static_cast<int>(scratch.size()), indices.data(),
+                       static_cast<int>(indices.size() / 3 * 3));
+}
+
+void Renderer::FillRect(Rect pixels, Color color) {
+    if (color.a <= 0.0f) return;
+    SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(handle, c.r, c.g, c.b, c.a);
+    SDL_FRect r{pixels.x, pixels.y, pixels.width, pixels.height};
+    ++frameStats.drawCalls;
+    SDL_RenderFillRectF(handle, &r);
+}
+
+void Renderer::DrawTexture(const Texture& texture, Rect pixels, Color color) {
+    int w = texture.width(), h = texture.height();
+    if (w <= 0 || h <= 0) return;
+    // Pixels are y down: a matrix that flips the rectangle's local y onto the screen's.
+    Affine2D toPixels{1, 0, 0, -1, 0, pixels.y + pixels.yMax(), 0};
+    DrawQuad(texture, Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), toPixels, pixels, color);
+}
+
+bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
+    SDL_GetRendererOutputSize(handle, &w, &h);
+    rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    return SDL_RenderReadPixels(handle, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+}
+
+bool Renderer::Screenshot(const std::string& path, std::string* error) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadPixels(rgba, w, h)) {
+        if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
+        return false;
+    }
+    detail::ImageLibrary::Ensure();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok && error) *error = "cannot write screenshot " + path + ": " + IMG_GetError();
+    if (s) SDL_FreeSurface(s);
+    return ok;
+}
+
+void Renderer::Present() {
+    SDL_RenderPresent(handle);
+    frameStats = {};
+    for (auto it = uploads.begin(); it != uploads.end();) {
+        if (it->second.owner.expired()) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = uploads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace jf

@@ -1,0 +1,101 @@
+#pragma once
+// The drawing surface of a window: textured quads and triangles in screen pixels, read-back
+// of the frame and PNG screenshots.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/math.hpp"
+#include "platform/engine/transform.hpp"
+#include "platform/render/rect.hpp"
+#include "platform/render/sprite.hpp"
+#include "platform/render/texture.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace jf {
+
+/// A corner of a triangle: a position in screen pixels (y down), a colour and a texture
+/// coordinate (0 to 1 across the texture).
+struct Vertex {
+    Vec2 position;
+    Color color;
+    Vec2 uv;
+};
+
+/// Counters of the frame being drawn, reset by `Present`.
+struct RenderStats {
+    int drawCalls = 0;       ///< quads, triangle lists and rectangles queued
+    int textureUploads = 0;  ///< pictures sent to the renderer
+};
+
+/// Draws into the window's back buffer in screen pixels (origin at the top left). Pictures are
+/// uploaded on first use and dropped once no one holds them. Made by `Window`.
+class Renderer {
+public:
+    /// Takes over an SDL renderer. Engine-internal: `Window` makes the one renderer.
+    explicit Renderer(SDL_Renderer* renderer);
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer();
+
+    /// Width of the drawing surface in pixels (the logical width when one is set).
+    int width() const;
+    /// Height of the drawing surface in pixels.
+    int height() const;
+    /// The back end's name ("software", "opengl"...).
+    std::string name() const;
+
+    /// Fills the whole frame with `color`.
+    void Clear(Color color);
+    /// Draws the `source` area (pixels, y down) of `texture` onto the rectangle `local` (y up)
+    /// mapped to screen pixels by `toPixels`, tinted by `color`; `flipX` and `flipY` mirror the
+    /// picture inside the rectangle.
+    void DrawQuad(const Texture& texture, Rect source, const Affine2D& toPixels, Rect local, Color color,
+                  bool flipX = false, bool flipY = false);
+    /// Draws `sprite` onto `local` (see `DrawQuad`).
+    void DrawSprite(const Sprite& sprite, const Affine2D& toPixels, Rect local, Color color, bool flipX = false,
+                    bool flipY = false);
+    /// Draws triangles (three indices each) of `vertices` in screen pixels, textured when
+    /// `texture` is given, else in the vertices' colours.
+    void DrawGeometry(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices);
+    /// Fills a rectangle in screen pixels.
+    void FillRect(Rect pixels, Color color);
+    /// Draws the whole of `texture` stretched over a rectangle in screen pixels.
+    void DrawTexture(const Texture& texture, Rect pixels, Color color = Color::White());
+
+    /// Reads the frame drawn so far (call before `Present`) as RGBA rows from the top.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h);
+    /// Writes the frame drawn so far (call before `Present`) as a PNG; false with `error` set
+    /// when the file cannot be written.
+    bool Screenshot(const std::string& path, std::string* error = nullptr);
+    /// Shows the frame, resets the counters and drops pictures no one holds any more.
+    void Present();
+    /// Counters of the frame being drawn.
+    const RenderStats& stats() const { return frameStats; }
+
+    /// The SDL renderer. Engine-internal.
+    SDL_Renderer* sdl() const { return handle; }
+
+private:
+    struct Upload {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t version = 0;
+        std::weak_ptr<const Texture> owner;
+        int w = 0, h = 0;
+    };
+    Upload* Prepare(const Texture& texture);
+
+    SDL_Renderer* handle;
+    std::unordered_map<std::uint64_t, Upload> uploads;
+    RenderStats frameStats;
+    std::vector<SDL_Vertex> scratch;
+};
+
+}  // namespace jf

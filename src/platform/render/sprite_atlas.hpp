@@ -1,0 +1,59 @@
+#pragma once
+// Texture atlases built by the art pipeline, and the registry that finds sprites by name.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/sprite.hpp"
+
+namespace jf {
+
+/// One atlas: `<folder>.json` with its pages `<folder>_<n>.png`. The JSON is read when the
+/// atlas is opened; page pixels are decoded on first draw.
+class SpriteAtlas {
+public:
+    /// Reads the atlas description at `jsonPath`; nullptr with `error` naming the file and the
+    /// bad field when it cannot be read.
+    static std::unique_ptr<SpriteAtlas> Open(const std::string& jsonPath, std::string* error);
+
+    /// The sprite named `name` ("world/box_gift"), or nullptr.
+    SpriteRef Find(std::string_view name) const;
+    /// Every sprite by name.
+    const std::map<std::string, SpriteRef, std::less<>>& sprites() const { return byName; }
+    /// The pages in order.
+    const std::vector<TextureRef>& pages() const { return pageTextures; }
+    /// The file it was read from.
+    const std::string& path() const { return file; }
+
+private:
+    std::string file;
+    std::vector<TextureRef> pageTextures;
+    std::map<std::string, SpriteRef, std::less<>> byName;
+};
+
+/// The sprite registry: opens atlases of a directory on first use and finds sprites by name.
+/// A sprite "world/box_gift" lives in the atlas "world" (`<directory>/world.json`). Share one
+/// registry between scenes as a scene service.
+class Sprites {
+public:
+    /// A registry over `directory` (by default the atlases the build made).
+    explicit Sprites(std::string directory = JF_BUILD_CONTENT_DIR "/atlases");
+
+    /// The sprite named `name`, or nullptr with `error` saying which atlas or sprite is missing.
+    SpriteRef Find(std::string_view name, std::string* error = nullptr);
+    /// Adds a sprite made by code (tests, generated pictures); replaces one of the same name.
+    void Add(SpriteRef sprite);
+    /// The directory atlases are read from.
+    const std::string& directory() const { return dir; }
+
+private:
+    std::string dir;
+    std::map<std::string, std::unique_ptr<SpriteAtlas>, std::less<>> atlases;
+    std::map<std::string, std::string, std::less<>> failedAtlases;
+    std::map<std::string, SpriteRef, std::less<>> added;
+};
+
+}  // namespace jf

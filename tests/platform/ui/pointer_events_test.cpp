@@ -1,0 +1,112 @@
+// Pointer press, release and click routed to the topmost control under each pointer.
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/ui_fixture.hpp"
+
+namespace jf {
+namespace {
+
+using Log = std::vector<std::string>;
+using testing::UiScene;
+
+TEST(PointerEvents, PressAndReleaseOnAButtonClickItWithThePointerButton) {
+    UiScene ui;
+    ui.AddControl("Play", {200, 200}, {100, 60});
+    ui.Down(0, {210, 190});
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), (Log{"Play down 0 0"}));
+    ui.Up(0, {230, 210});
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), (Log{"Play up 0 0", "Play click 0 0"}));
+
+    // The right mouse button is a pointer of its own and says which button it is.
+    ui.Down(MousePointerId(PointerButton::Right), {200, 200}, PointerButton::Right);
+    ui.Up(MousePointerId(PointerButton::Right), {200, 200}, PointerButton::Right);
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), (Log{"Play down 1 -2", "Play up 1 -2", "Play click 1 -2"}));
+}
+
+TEST(PointerEvents, ReleaseAwayFromTheControlIsNoClick) {
+    UiScene ui;
+    ui.AddControl("Play", {200, 200}, {100, 60});
+    ui.AddControl("Other", {600, 200}, {100, 60});
+    ui.Down(0, {200, 200});
+    ui.Frame();
+    ui.Up(0, {600, 200});  // over another control: neither is clicked
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), (Log{"Play down 0 0", "Play up 0 0"}));
+}
+
+TEST(PointerEvents, TwoFingersHoldAndPressTwoControlsAtOnce) {
+    UiScene ui;
+    ui.AddControl("Right", {200, 100}, {120, 120});
+    ui.AddControl("Jump", {1100, 100}, {120, 120});
+    ui.Down(0, {200, 100});
+    ui.Frame();
+    ui.Down(1, {1100, 100});
+    ui.Frame();
+    ui.Up(1, {1100, 100});
+    ui.Frame();
+    ui.Down(1, {1100, 110});  // jump again while still holding right
+    ui.Up(1, {1100, 110});
+    ui.Frame();
+    ui.Up(0, {200, 100});
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), (Log{"Right down 0 0", "Jump down 0 1", "Jump up 0 1", "Jump click 0 1", "Jump down 0 1",
+                              "Jump up 0 1", "Jump click 0 1", "Right up 0 0", "Right click 0 0"}));
+}
+
+TEST(PointerEvents, ControlUnderAnotherGetsNoPress) {
+    UiScene ui;
+    ui.AddControl("Button", {200, 200}, {100, 100});
+    GameObject& cover = ui.AddImage("Cover", {230, 200}, {100, 100});  // drawn later: on top
+    ui.Down(0, {220, 200});
+    ui.Up(0, {220, 200});
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), Log{});
+    // Where the cover does not reach, the button answers.
+    ui.Down(0, {160, 200});
+    ui.Up(0, {160, 200});
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), (Log{"Button down 0 0", "Button up 0 0", "Button click 0 0"}));
+    // A cover that is no raycast target lets the press through.
+    cover.GetComponent<Image>()->raycastTarget = false;
+    ui.Down(0, {220, 200});
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), (Log{"Button down 0 0"}));
+    ui.Up(0, {220, 200});
+    ui.Frame();
+    ui.Take();
+    // Nor does a cover in a group that does not block pointers; an inactive cover is not there.
+    cover.GetComponent<Image>()->raycastTarget = true;
+    cover.AddComponent<CanvasGroup>().blocksRaycasts = false;
+    ui.Down(0, {220, 200});
+    ui.Up(0, {220, 200});
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), (Log{"Button down 0 0", "Button up 0 0", "Button click 0 0"}));
+}
+
+TEST(PointerEvents, PressOnAChildGoesToTheControlAboveIt) {
+    UiScene ui;
+    GameObject& button = ui.AddControl("Button", {400, 300}, {200, 100});
+    ui.AddImage("Label", {0, 0}, {150, 50}, &button);
+    ui.Down(0, {400, 300});
+    ui.Up(0, {400, 300});
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), (Log{"Button down 0 0", "Button up 0 0", "Button click 0 0"}));
+}
+
+TEST(PointerEvents, ControlSwitchedOffWhileHeldGetsNoRelease) {
+    UiScene ui;
+    GameObject& button = ui.AddControl("Button", {400, 300}, {200, 100});
+    ui.Down(0, {400, 300});
+    ui.Frame();
+    button.SetActive(false);
+    ui.Up(0, {400, 300});
+    ui.Frame();
+    EXPECT_EQ(ui.Take(), (Log{"Button down 0 0"}));
+}
+
+}  // namespace
+}  // namespace jf
