@@ -1,0 +1,58 @@
+#include "core/character_input.hpp"
+
+#include "core/character_movement.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/scene.hpp"
+#include "platform/input/input.hpp"
+
+namespace jf {
+
+CharacterMovement* CharacterInput::Movement() {
+    if (!movement) movement = gameObject().GetComponent<CharacterMovement>();
+    return movement;
+}
+
+void CharacterInput::ManualUpdate(bool isSwitchControl) {
+    HorizontalMoveInput(isSwitchControl);
+    JumpInput();
+}
+
+void CharacterInput::HorizontalMoveInput(bool isSwitchControl) {
+    CharacterMovement* m = Movement();
+    if (!m) return;
+    float a = scene().System<Input>().GetAxisRaw("Horizontal");
+    float direction = 0.0f;
+    if (a > kAxisThreshold) direction = 1.0f;
+    else if (a < -kAxisThreshold) direction = -1.0f;
+    m->horizontalMove = isSwitchControl ? -direction : direction;
+}
+
+void CharacterInput::JumpInput() {
+    Input& in = scene().System<Input>();
+    if (in.GetButtonDown("Jump")) Jump();
+    else if (in.GetButtonUp("Jump")) CancelJump();
+}
+
+void CharacterInput::MoveLeft() {
+    if (CharacterMovement* m = Movement()) m->horizontalMove = -1.0f;
+}
+
+void CharacterInput::MoveRight() {
+    if (CharacterMovement* m = Movement()) m->horizontalMove = 1.0f;
+}
+
+void CharacterInput::CancelMove() {
+    if (CharacterMovement* m = Movement()) m->horizontalMove = 0.0f;
+}
+
+void CharacterInput::Jump() {
+    if (!canJump) return;
+    if (CharacterMovement* m = Movement()) m->Jump(0.0f, false, eDirection::Up, true);
+}
+
+void CharacterInput::CancelJump() {
+    if (!canJump) return;
+    if (CharacterMovement* m = Movement()) m->isJumping = false;
+}
+
+}  // namespace jf

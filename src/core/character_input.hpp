@@ -1,0 +1,39 @@
+#pragma once
+// Turns the keyboard and the on-screen buttons into movement commands for the player.
+
+#include "platform/engine/component.hpp"
+
+namespace jf {
+
+class CharacterMovement;
+
+/// The player's input: keyboard every frame (when the controller asks), HUD buttons directly.
+class CharacterInput final : public Component {
+public:
+    /// Jump requests and releases take effect only while true.
+    bool canJump = true;
+    /// Axis values beyond this count as a direction.
+    static constexpr float kAxisThreshold = 0.1f;
+
+    /// The keyboard direction, then the keyboard jump.
+    void ManualUpdate(bool isSwitchControl);
+    /// Keyboard direction from the "Horizontal" axis; switched controls swap left and right.
+    void HorizontalMoveInput(bool isSwitchControl);
+    /// The jump key: went down: `Jump`; went up: `CancelJump`.
+    void JumpInput();
+    void MoveLeft();
+    void MoveRight();
+    void CancelMove();
+    /// A jump request (only while `canJump`).
+    void Jump();
+    /// A jump release: ends the jump state without cutting the rise short.
+    void CancelJump();
+
+    /// The movement component (cached on first use).
+    CharacterMovement* Movement();
+
+private:
+    CharacterMovement* movement = nullptr;
+};
+
+}  // namespace jf

@@ -1,0 +1,49 @@
+#include "core/map_manager.hpp"
+
+#include <string>
+
+#include "core/map_controller.hpp"
+#include "core/user_config.hpp"
+#include "platform/pool/object_pool.hpp"
+#include "platform/services/analytics.hpp"
+
+namespace jf {
+
+const char* CharacterPlayEvent(int skinUsing) {
+    switch (skinUsing) {
+        case 0: return "play_character_gorvin";
+        case 1: return "play_character_nekoshi";
+        case 2: return "play_character_bruk";
+        case 3: return "play_character_panda";
+        default: return "";
+    }
+}
+
+void MapManager::OnStart(int level) {
+    DestroyCurrentMap();
+    // The HUD's boss bar is hidden here once the HUD exists.
+    if (level < 0 || level >= levelCount() || !prefabMaps[static_cast<std::size_t>(level)]) return;
+    GameObject& map = scene().System<ObjectPool>().Spawn(prefabMaps[static_cast<std::size_t>(level)], Vec3{}, 0.0f);
+    MapController* controller = map.GetComponent<MapController>();
+    currentMap = controller ? controller->SelfRef(controller) : ComponentRef<MapController>{};
+    if (AnalyticsService* analytics = scene().Service<AnalyticsService>()) {
+        analytics->LogEvent("game_play_level_" + std::to_string(level + 1));
+        UserConfig* config = UserConfig::Instance();
+        std::string character = CharacterPlayEvent(config ? config->SkinUsing() : 0);
+        if (!character.empty()) analytics->LogEvent(character);
+    }
+}
+
+void MapManager::DestroyCurrentMap() {
+    // The HUD's boss-bar markers are removed here once the HUD exists.
+    if (MapController* map = currentMap.Get()) scene().Destroy(map->gameObject());
+    if (GameObject* pool = mapPool.Get()) {
+        // Collect first, destroy afterwards, so the walk over the children is not disturbed.
+        std::vector<ObjectRef> children;
+        for (Transform* child : pool->transform().children()) children.push_back(child->gameObject().Self());
+        for (ObjectRef& child : children)
+            if (child) scene().Destroy(*child);
+    }
+}
+
+}  // namespace jf

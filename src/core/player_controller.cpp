@@ -1,0 +1,180 @@
+#include "core/player_controller.hpp"
+
+#include "core/character_input.hpp"
+#include "core/character_interact.hpp"
+#include "core/character_movement.hpp"
+#include "core/character_view.hpp"
+#include "core/game_manager.hpp"
+#include "core/map_manager.hpp"
+#include "core/user_config.hpp"
+#include "platform/anim/skeleton_animation.hpp"
+#include "platform/events/event_bus.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/pool/object_pool.hpp"
+
+namespace jf {
+
+CharacterView* PlayerController::View() {
+    if (!view) view = gameObject().GetComponent<CharacterView>();
+    return view;
+}
+CharacterInteract* PlayerController::Interact() {
+    if (!interact) interact = gameObject().GetComponent<CharacterInteract>();
+    return interact;
+}
+CharacterMovement* PlayerController::Movement() {
+    if (!movement) movement = gameObject().GetComponent<CharacterMovement>();
+    return movement;
+}
+CharacterInput* PlayerController::Controls() {
+    if (!input) input = gameObject().GetComponent<CharacterInput>();
+    return input;
+}
+
+void PlayerController::Start() {
+    // Hidden until the first level's map starts the player.
+    gameObject().SetActive(false);
+}
+
+void PlayerController::OnStart() {
+    coinCollected = 0;
+    isSwitchControl = false;
+    gameObject().SetActive(true);
+    playerHasControl = true;
+    if (CharacterMovement* m = Movement()) {
+        if (Collider2D* body = m->BodyCollider()) body->SetEnabled(true);
+    }
+    if (CharacterInput* in = Controls()) in->canJump = true;
+    if (CharacterMovement* m = Movement()) m->OnStart();
+    if (CharacterView* v = View()) v->OnStart();
+}
+
+void PlayerController::Update() {
+    if (!playerHasControl) return;
+    CharacterMovement* m = Movement();
+    if (isTestPcControl)
+        if (CharacterInput* in = Controls()) in->ManualUpdate(isSwitchControl);
+    if (m) m->ManualUpdate();
+    if (CharacterView* v = View()) {
+        if (m) v->FacingDirection(m->horizontalMove);
+        Rigidbody2D* rb = m ? m->Body() : nullptr;
+        if (m) v->AnimationFollowMove(m->IsGrounded(), rb ? rb->velocity : Vec2{});
+    }
+}
+
+void PlayerController::FixedUpdate() {
+    if (!playerHasControl) return;
+    if (CharacterMovement* m = Movement()) m->ManualFixedUpdate();
+}
+
+void PlayerController::OnDie() {
+    CharacterMovement* m = Movement();
+    Collider2D* body = m ? m->BodyCollider() : nullptr;
+    if (body && !body->enabled()) return;  // already dead in this attempt
+    if (UserConfig* config = UserConfig::Instance()) config->SetAmountDie(config->AmountDie() + 1);
+    if (CharacterView* v = View()) v->SetAnimation(static_cast<int>(jf::eStateCharacter::Lose), -1, true, 0.0f);
+    playerHasControl = false;
+    if (body) body->SetEnabled(false);
+    if (CapsuleCollider2D* f = foot.Get()) f->SetEnabled(false);
+    if (Rigidbody2D* rb = m ? m->Body() : nullptr) {
+        rb->velocity = {};
+        rb->AddForce({0.0f, 1050.0f});  // a hop up, then a fall through the level
+    }
+    // The level-selection and settings screens close here once the screens exist.
+    Invoke("ShowLosePanel", 1.0f, [this] { ShowLosePanel(); });
+    StopAllRoutines();
+}
+
+void PlayerController::ShowLosePanel() {
+    gameObject().SetActive(false);
+    scene().System<EventBus>().Emit(kLoseEvent);
+}
+
+void PlayerController::ShowWinPanel() {
+    gameObject().SetActive(false);
+    scene().System<EventBus>().Emit(kWinEvent);
+}
+
+void PlayerController::ActiveJump() {
+    if (CharacterInput* in = Controls()) in->canJump = true;
+}
+
+void PlayerController::DisactiveJump() {
+    if (CharacterInput* in = Controls()) in->canJump = false;
+}
+
+void PlayerController::AddForce(Vec2 force) {
+    playerHasControl = false;
+    CharacterMovement* m = Movement();
+    if (Rigidbody2D* rb = m ? m->Body() : nullptr) {
+        rb->velocity = {};
+        rb->AddForce(force);
+    }
+}
+
+void PlayerController::SwitchGravity() {
+    CharacterMovement* m = Movement();
+    if (!m) return;
+    m->SwitchGravity();
+    Rigidbody2D* rb = m->Body();
+    if (CharacterView* v = View()) v->SwitchGravity(rb && rb->gravityScale > 0.0f);
+}
+
+void PlayerController::Shot() { StartRoutine(Shooting()); }
+
+Routine PlayerController::Shooting() {
+    while (isShot()) {
+        ++amount;
+        float d = 1.0f;
+        if (CharacterView* v = View())
+            if (SkeletonAnimation* skel = v->SkeletonCharacter())
+                if (skel->skeleton() && skel->skeleton()->flipX) d = -1.0f;
+        MapManager* maps = MapManager::Instance();
+        GameObject* muzzle = bulletPosSpawn.Get();
+        if (bullet && muzzle) {
+            Vec3 p = muzzle->transform().position();
+            GameObject* poolParent = maps ? maps->mapPool.Get() : nullptr;
+            GameObject& shot = scene().System<ObjectPool>().Spawn(
+                bullet, Vec3{p.x + 0.8f * d, p.y, p.z}, 0.0f, poolParent ? &poolParent->transform() : nullptr);
+            // The bullet's flight (speed d * speed, fired by the player) lands with the projectiles.
+            (void)shot;
+        }
+        co_await wait(1.0f);
+    }
+}
+
+void PlayerController::OnCollisionEnter2D(const Collision2D& collision) {
+    GameObject* other = collision.gameObject;
+    if (!other) return;
+    ObjectRef keep = other->Self();
+    // Mushrooms and invisible coats are recognised by tag before any probe once they exist.
+    if (CharacterInteract* probes = Interact()) probes->HeadRaycast(other);
+    if (keep) FootAndBody(*keep);
+}
+
+void PlayerController::FootAndBody(GameObject& other) {
+    ObjectRef keep = other.Self();
+    GameManager* gm = GameManager::Instance();
+    if (CharacterInteract* probes = Interact())
+        if (probes->FootRaycast(&other, gm ? gm->layerObjectInteract : LayerMask::Nothing())) return;
+    if (!keep) return;
+    if (auto* thing = keep->GetComponent<IBodyActivation>()) thing->BodyActivation();
+}
+
+void PlayerController::OnTriggerEnter2D(Collider2D& other) {
+    ObjectRef target = other.gameObject().Self();
+    CharacterMovement* m = Movement();
+    Rigidbody2D* rb = m ? m->Body() : nullptr;
+    CharacterInteract* probes = Interact();
+    if (probes && rb && rb->velocity.y >= 0.0f && target) probes->HeadRaycast(target.Get());
+    if (probes && target) probes->HeadRaycast(target.Get());
+    if (!target) return;
+    if (auto* item = target->GetComponent<ItemActivation>()) item->Activation();
+}
+
+void PlayerController::OnCollisionExit2D(const Collision2D& collision) {
+    // Leaving a moving bar, a goal or trick pipe, or a bomb is handled here once those objects exist.
+    (void)collision;
+}
+
+}  // namespace jf

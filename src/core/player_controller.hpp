@@ -1,0 +1,99 @@
+#pragma once
+// The player: ties movement, probes, input and view together, starts and kills the player,
+// opens the win and lose screens and fires the gun.
+
+#include <string_view>
+
+#include "core/singleton.hpp"
+#include "platform/engine/handle.hpp"
+#include "platform/engine/routine.hpp"
+#include "platform/engine/scene.hpp"
+
+namespace jf {
+
+class CapsuleCollider2D;
+class CharacterInput;
+class CharacterInteract;
+class CharacterMovement;
+class CharacterView;
+class Rigidbody2D;
+
+/// The component on the player's scene object (tag "Player").
+class PlayerController final : public Singleton<PlayerController> {
+public:
+    /// Named events of the moments the win and lose screens open (the headless runner and the
+    /// screens listen to them).
+    static constexpr std::string_view kWinEvent = "Show_Win_Panel";
+    static constexpr std::string_view kLoseEvent = "Show_Lose_Panel";
+
+    // Designer-set.
+    /// The foot collider, switched off at death.
+    ComponentRef<CapsuleCollider2D> foot;
+    /// The bullet the gun fires.
+    PrefabRef bullet;
+    /// The muzzle point bullets start from.
+    ObjectRef bulletPosSpawn;
+    /// Bullet speed in world units per second.
+    float speed = 10.0f;
+    /// Read the keyboard every frame.
+    bool isTestPcControl = true;
+
+    // Run-time state other parts read and write.
+    /// Bullets fired by the current gun.
+    int amount = 0;
+    /// Bullets the current gun may fire; 0: no limit.
+    int numBullet = 0;
+    /// True: input, movement, facing and animation are driven.
+    bool playerHasControl = false;
+    /// Coins collected in this attempt.
+    int coinCollected = 0;
+
+    /// Resets and shows the player at a level start.
+    void OnStart();
+    /// The player's death (a second death in the same attempt does nothing).
+    void OnDie();
+    /// Hides the player and opens the win screen.
+    void ShowWinPanel();
+    /// Hides the player and opens the lose screen (1 s after a death).
+    void ShowLosePanel();
+    void ActiveJump();
+    void DisactiveJump();
+    /// Takes control away, stops the body and pushes it with `force` (force mode).
+    void AddForce(Vec2 force);
+    /// Starts the shooting routine.
+    void Shot();
+    /// True while the current gun may fire.
+    bool isShot() const { return numBullet == 0 || amount < numBullet; }
+    /// Flips the gravity and turns the view to match.
+    void SwitchGravity();
+    /// Swaps left and right for keyboard input.
+    void SwitchControl() { isSwitchControl = !isSwitchControl; }
+    /// True while left and right are swapped.
+    bool switchedControls() const { return isSwitchControl; }
+
+    CharacterView* View();
+    CharacterInteract* Interact();
+    CharacterMovement* Movement();
+    CharacterInput* Controls();
+
+    void OnCollisionEnter2D(const Collision2D& collision) override;
+    void OnCollisionExit2D(const Collision2D& collision) override;
+    void OnTriggerEnter2D(Collider2D& other) override;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+private:
+    Routine Shooting();
+    void FootAndBody(GameObject& other);
+
+    bool isSwitchControl = false;
+    CharacterView* view = nullptr;
+    CharacterInteract* interact = nullptr;
+    CharacterMovement* movement = nullptr;
+    CharacterInput* input = nullptr;
+};
+
+}  // namespace jf
