@@ -1,0 +1,133 @@
+#include "atlas_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace jf::atlas {
+namespace {
+
+bool Overlap(const Placement& a, const Placement& b, int padding) {
+    return a.page == b.page && a.x - padding < b.x + b.w + padding && b.x - padding < a.x + a.w + padding &&
+           a.y - padding < b.y + b.h + padding && b.y - padding < a.y + a.h + padding;
+}
+
+struct PackCase {
+    const char* name;
+    std::vector<SpriteSize> sizes;
+    int maxSize;
+    int padding;
+    std::size_t pages;
+};
+
+void PrintTo(const PackCase& c, std::ostream* os) { *os << c.name; }
+
+class PackTest : public testing::TestWithParam<PackCase> {};
+
+TEST_P(PackTest, PlacesEverySpriteInsideItsPageWithoutTouchingAnother) {
+    const PackCase& c = GetParam();
+    const Layout layout = Pack(c.sizes, c.maxSize, c.padding);
+    ASSERT_EQ(layout.placements.size(), c.sizes.size());
+    EXPECT_EQ(layout.pageWidths.size(), c.pages);
+    ASSERT_EQ(layout.pageHeights.size(), layout.pageWidths.size());
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+        const Placement& p = layout.placements[i];
+        EXPECT_EQ(p.w, c.sizes[i].w) << "sprite " << i;
+        EXPECT_EQ(p.h, c.sizes[i].h) << "sprite " << i;
+        ASSERT_GE(p.page, 0);
+        ASSERT_LT(static_cast<std::size_t>(p.page), layout.pageWidths.size());
+        EXPECT_LE(layout.pageWidths[p.page], c.maxSize);
+        EXPECT_LE(layout.pageHeights[p.page], c.maxSize);
+        EXPECT_GE(p.x - c.padding, 0) << "sprite " << i;
+        EXPECT_GE(p.y - c.padding, 0) << "sprite " << i;
+        EXPECT_LE(p.x + p.w + c.padding, layout.pageWidths[p.page]) << "sprite " << i;
+        EXPECT_LE(p.y + p.h + c.padding, layout.pageHeights[p.page]) << "sprite " << i;
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_FALSE(Overlap(p, layout.placements[j], c.padding)) << "sprites " << j << " and " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackTest,
+    testing::Values(PackCase{"one", {{10, 10}}, 64, 2, 1},
+                    PackCase{"fourFillAPage", {{28, 28}, {28, 28}, {28, 28}, {28, 28}}, 64, 2, 1},
+                    PackCase{"fifthNeedsASecondPage", {{28, 28}, {28, 28}, {28, 28}, {28, 28}, {28, 28}}, 64, 2, 2},
+                    PackCase{"mixed", {{100, 30}, {5, 90}, {40, 40}, {7, 7}, {60, 12}, {1, 1}, {33, 64}}, 128, 1, 1},
+                    PackCase{"exactFitNoPadding", {{64, 64}, {64, 64}}, 64, 0, 2},
+                    PackCase{"manySmall", std::vector<SpriteSize>(300, SpriteSize{9, 13}), 128, 2, 5}),
+    [](const testing::TestParamInfo<PackCase>& param) { return param.param.name; });
+
+TEST(Pack, CropsAPageToWhatItUses) {
+    const Layout layout = Pack({{20, 10}}, 256, 2);
+    EXPECT_EQ(layout.pageWidths[0], 24);
+    EXPECT_EQ(layout.pageHeights[0], 14);
+}
+
+TEST(Pack, RefusesASpriteLargerThanAPageNamingIt) {
+    try {
+        Pack({{10, 10}, {63, 10}}, 64, 1);
+        FAIL() << "expected an error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("sprite 1 ", 0), 0u) << e.what();
+    }
+}
+
+Image Checker() {
+    Image sprite = Image::Blank(2, 2);
+    const std::uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {9, 9, 9, 128}};
+    for (int i = 0; i < 4; ++i) {
+        std::copy_n(colours[i], 4, sprite.Pixel(i % 2, i / 2));
+    }
+    return sprite;
+}
+
+TEST(BlitExtruded, RepeatsEdgePixelsIntoThePaddingAndLeavesTheRest) {
+    Image page = Image::Blank(10, 10);
+    const Image sprite = Checker();
+    BlitExtruded(page, sprite, 3, 4, 2);
+    struct Probe {
+        int x, y, sx, sy;
+    };
+    for (const Probe& p : {Probe{3, 4, 0, 0}, Probe{4, 5, 1, 1}, Probe{1, 2, 0, 0}, Probe{6, 2, 1, 0},
+                           Probe{1, 7, 0, 1}, Probe{6, 7, 1, 1}, Probe{4, 2, 1, 0}, Probe{1, 5, 0, 1}}) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(page.Pixel(p.x, p.y)[c], sprite.Pixel(p.sx, p.sy)[c]) << "page pixel " << p.x << "," << p.y;
+        }
+    }
+    for (const auto& [x, y] : {std::pair{0, 4}, std::pair{7, 4}, std::pair{3, 1}, std::pair{3, 8}}) {
+        EXPECT_EQ(page.Pixel(x, y)[3], 0) << "outside the padding at " << x << "," << y;
+    }
+}
+
+TEST(BleedColour, ColoursTransparentPixelsFromTheirNeighboursKeepingThemInvisible) {
+    Image image = Image::Blank(5, 1);
+    const std::uint8_t orange[4] = {250, 120, 10, 255};
+    std::copy_n(orange, 4, image.Pixel(0, 0));
+    BleedColour(image, 2);
+    for (int x = 1; x <= 2; ++x) {
+        EXPECT_EQ(image.Pixel(x, 0)[0], 250) << x;
+        EXPECT_EQ(image.Pixel(x, 0)[1], 120) << x;
+        EXPECT_EQ(image.Pixel(x, 0)[3], 0) << x;
+    }
+    EXPECT_EQ(image.Pixel(3, 0)[0], 0) << "two passes reach two pixels";
+}
+
+TEST(MakeIndex, WritesScalePagesAndSpritesSortedByName) {
+    const std::string text =
+        MakeIndex(1.5, {"world_0.png", "world_1.png"},
+                  {{"world/coin", {1, 4, 5, 105, 105}, 70, 70}, {"world/box_gift", {0, 2, 2, 150, 150}, 100, 100.5}});
+    const nlohmann::json json = nlohmann::json::parse(text);
+    EXPECT_EQ(json["scale"].get<double>(), 1.5);
+    EXPECT_EQ(json["pages"], nlohmann::json({"world_0.png", "world_1.png"}));
+    ASSERT_EQ(json["sprites"].size(), 2u);
+    const nlohmann::json& coin = json["sprites"]["world/coin"];
+    EXPECT_EQ(coin, nlohmann::json::parse(R"({"page":1,"x":4,"y":5,"w":105,"h":105,"unitW":70,"unitH":70})"));
+    EXPECT_TRUE(coin["unitW"].is_number_integer());
+    EXPECT_EQ(json["sprites"]["world/box_gift"]["unitH"].get<double>(), 100.5);
+    EXPECT_LT(text.find("world/box_gift"), text.find("world/coin"));
+}
+
+}  // namespace
+}  // namespace jf::atlas

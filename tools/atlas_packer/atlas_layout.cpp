@@ -1,0 +1,163 @@
+#include "atlas_layout.hpp"
+
+#include <stb_rect_pack.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace jf::atlas {
+
+Image Image::Blank(int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    return image;
+}
+
+Layout Pack(const std::vector<SpriteSize>& sizes, int maxSize, int padding) {
+    if (maxSize <= 0 || padding < 0) {
+        throw std::runtime_error("atlas size must be positive and padding not negative");
+    }
+    std::vector<stbrp_rect> pending;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const int w = sizes[i].w + 2 * padding;
+        const int h = sizes[i].h + 2 * padding;
+        if (sizes[i].w <= 0 || sizes[i].h <= 0 || w > maxSize || h > maxSize) {
+            throw std::runtime_error("sprite " + std::to_string(i) + " (" + std::to_string(sizes[i].w) + "x" +
+                                     std::to_string(sizes[i].h) + " pixels) does not fit a page of " +
+                                     std::to_string(maxSize) + " pixels with padding " + std::to_string(padding));
+        }
+        pending.push_back(stbrp_rect{static_cast<int>(i), w, h, 0, 0, 0});
+    }
+
+    Layout layout;
+    layout.placements.resize(sizes.size());
+    std::vector<stbrp_node> nodes(static_cast<std::size_t>(maxSize));
+    while (!pending.empty()) {
+        stbrp_context context;
+        stbrp_init_target(&context, maxSize, maxSize, nodes.data(), maxSize);
+        stbrp_setup_heuristic(&context, STBRP_HEURISTIC_Skyline_BL_sortHeight);
+        stbrp_pack_rects(&context, pending.data(), static_cast<int>(pending.size()));
+
+        const int page = static_cast<int>(layout.pageWidths.size());
+        int usedW = 0;
+        int usedH = 0;
+        std::vector<stbrp_rect> rest;
+        for (const stbrp_rect& r : pending) {
+            if (!r.was_packed) {
+                rest.push_back(r);
+                continue;
+            }
+            layout.placements[static_cast<std::size_t>(r.id)] =
+                Placement{page, r.x + padding, r.y + padding, r.w - 2 * padding, r.h - 2 * padding};
+            usedW = std::max(usedW, r.x + r.w);
+            usedH = std::max(usedH, r.y + r.h);
+        }
+        if (rest.size() == pending.size()) {
+            throw std::runtime_error("the packer placed nothing on an empty page");
+        }
+        layout.pageWidths.push_back(usedW);
+        layout.pageHeights.push_back(usedH);
+        pending = std::move(rest);
+    }
+    return layout;
+}
+
+void BleedColour(Image& image, int passes) {
+    std::vector<std::uint8_t> known(static_cast<std::size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            known[static_cast<std::size_t>(y) * image.width + x] = image.Pixel(x, y)[3] > 0 ? 1 : 0;
+        }
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        std::vector<std::uint8_t> next = known;
+        bool changed = false;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                if (known[static_cast<std::size_t>(y) * image.width + x]) {
+                    continue;
+                }
+                int sum[3] = {0, 0, 0};
+                int count = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx;
+                        const int ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= image.width || ny >= image.height ||
+                            !known[static_cast<std::size_t>(ny) * image.width + nx]) {
+                            continue;
+                        }
+                        const std::uint8_t* p = image.Pixel(nx, ny);
+                        sum[0] += p[0];
+                        sum[1] += p[1];
+                        sum[2] += p[2];
+                        ++count;
+                    }
+                }
+                if (count == 0) {
+                    continue;
+                }
+                std::uint8_t* p = image.Pixel(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    p[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+                }
+                next[static_cast<std::size_t>(y) * image.width + x] = 1;
+                changed = true;
+            }
+        }
+        known = std::move(next);
+        if (!changed) {
+            break;
+        }
+    }
+}
+
+void BlitExtruded(Image& page, const Image& sprite, int x, int y, int padding) {
+    for (int py = y - padding; py < y + sprite.height + padding; ++py) {
+        for (int px = x - padding; px < x + sprite.width + padding; ++px) {
+            if (px < 0 || py < 0 || px >= page.width || py >= page.height) {
+                continue;
+            }
+            const int sx = std::clamp(px - x, 0, sprite.width - 1);
+            const int sy = std::clamp(py - y, 0, sprite.height - 1);
+            std::copy_n(sprite.Pixel(sx, sy), 4, page.Pixel(px, py));
+        }
+    }
+}
+
+namespace {
+
+nlohmann::json Number(double value) {
+    if (std::floor(value) == value && std::abs(value) < 1e9) {
+        return static_cast<long long>(value);
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string MakeIndex(double scale, const std::vector<std::string>& pages, std::vector<IndexEntry> sprites) {
+    std::sort(sprites.begin(), sprites.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.name < b.name; });
+    std::string out = "{ \"scale\": " + nlohmann::json(scale).dump() + ",\n  \"pages\": " + nlohmann::json(pages).dump() +
+                      ",\n  \"sprites\": {";
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const IndexEntry& s = sprites[i];
+        nlohmann::ordered_json entry;
+        entry["page"] = s.placement.page;
+        entry["x"] = s.placement.x;
+        entry["y"] = s.placement.y;
+        entry["w"] = s.placement.w;
+        entry["h"] = s.placement.h;
+        entry["unitW"] = Number(s.unitW);
+        entry["unitH"] = Number(s.unitH);
+        out += (i == 0 ? "\n    " : ",\n    ") + nlohmann::json(s.name).dump() + ": " + entry.dump();
+    }
+    out += sprites.empty() ? "} }\n" : "\n  } }\n";
+    return out;
+}
+
+}  // namespace jf::atlas

@@ -1,0 +1,72 @@
+#pragma once
+// Layout of sprite atlases: packing sprite rectangles into pages, copying sprites into a page
+// with their edges extruded into the padding, and writing the JSON index the game reads.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jf::atlas {
+
+/// An 8-bit RGBA picture with straight (not premultiplied) alpha, rows top to bottom.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    /// A fully transparent picture of the given size.
+    static Image Blank(int width, int height);
+    /// The four channels of one pixel.
+    std::uint8_t* Pixel(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    /// The four channels of one pixel (read only).
+    const std::uint8_t* Pixel(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+};
+
+/// Where one sprite landed: its page and its pixel box inside that page (padding excluded).
+struct Placement {
+    int page = 0;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+/// The pages of a packed atlas and where every sprite went, in the order the sizes were given.
+struct Layout {
+    std::vector<int> pageWidths;
+    std::vector<int> pageHeights;
+    std::vector<Placement> placements;
+};
+
+/// One sprite's size in pixels, as given to `Pack`.
+struct SpriteSize {
+    int w = 0;
+    int h = 0;
+};
+
+/// Packs sprites of the given sizes into as few pages of at most `maxSize` square as the packer
+/// finds, keeping `padding` free pixels around each sprite. Each page is cropped to what it uses.
+/// Throws std::runtime_error naming the sprite index when a sprite cannot fit on an empty page.
+Layout Pack(const std::vector<SpriteSize>& sizes, int maxSize, int padding);
+
+/// Gives every fully transparent pixel the colour of its nearest visible neighbours (alpha stays
+/// zero), so that filtering at a sprite's edge blends towards the sprite's own colour, not black.
+void BleedColour(Image& image, int passes);
+
+/// Copies `sprite` into `page` with its top-left pixel at (x, y) and repeats its edge pixels
+/// outwards over `padding` pixels on every side, so that scaled drawing never samples a neighbour.
+void BlitExtruded(Image& page, const Image& sprite, int x, int y, int padding);
+
+/// One sprite's entry in the index.
+struct IndexEntry {
+    std::string name;
+    Placement placement;
+    double unitW = 0;
+    double unitH = 0;
+};
+
+/// The JSON index of an atlas: scale, page file names and the sprites sorted by name,
+/// one sprite per line.
+std::string MakeIndex(double scale, const std::vector<std::string>& pages, std::vector<IndexEntry> sprites);
+
+}  // namespace jf::atlas
