@@ -288,8 +288,8 @@ def yawn(clip, start, end, open_at=None, mouth_scale=1.15, eyes_open_at=None):
     clip.show("eyes_closed", [(0, None), (start, "eyes_closed"), (eyes_open_at or end + 0.12, None)])
     clip.show("mouth_yawn", [(0, None), (open_at, "mouth_yawn"), (end, None)])
     span = end - open_at
-    clip.scale("mouth_yawn", [(0, 0.5, 0.4), (open_at, 0.5, 0.4, EASE_OUT), (open_at + span * 0.3, 1.05, mouth_scale, EASE),
-                              (open_at + span * 0.8, 0.95, mouth_scale * 0.9, EASE), (end, 0.6, 0.5), (clip.duration, 1, 1)])
+    clip.scale("mouth_yawn", [(0, 1, 1, STEP), (open_at, 0.5, 0.4, EASE_OUT), (open_at + span * 0.3, 1.05, mouth_scale, EASE),
+                              (open_at + span * 0.8, 0.95, mouth_scale * 0.9, EASE), (end, 0.6, 0.5, STEP), (end + 0.05, 1, 1)])
 
 
 def idle1_gorvin(rig, c):
@@ -318,13 +318,16 @@ def idle1_nekoshi(rig, c):
     clip = Clip(d)
     yawn(clip, 0.35, 1.15, open_at=0.45, mouth_scale=1.25)
     clip.rotate("body", [(0, 0), (0.35, -22, EASE), (1.15, -20), (1.45, 0, EASE), (d, 0)])
-    clip.translate("body", [(0, 0, 0), (0.35, 0.03, -0.04, EASE), (1.15, 0.03, -0.04), (1.45, 0, 0, EASE), (d, 0, 0)])
+    clip.translate("body", [(0, 0, 0), (0.35, 0.03, 0, EASE), (1.15, 0.03, 0), (1.45, 0, 0, EASE), (d, 0, 0)])
     clip.rotate("head", [(0, 0), (0.35, 28, EASE), (1.15, 30), (1.45, 0, EASE), (d, 0)])
     clip.rotate("arm_front", [(0, 0), (0.35, 95, EASE), (1.15, 98), (1.45, 0, EASE), (d, 0)])
     clip.rotate("arm_back", [(0, 0), (0.35, 80, EASE), (1.15, 83), (1.45, 0, EASE), (d, 0)])
     # The body leans forward; the legs turn back against it so the feet stay put.
     clip.rotate("leg_front", [(0, 0), (0.35, 20, EASE), (1.15, 18), (1.45, 0, EASE), (d, 0)])
     clip.rotate("leg_back", [(0, 0), (0.35, 24, EASE), (1.15, 22), (1.45, 0, EASE), (d, 0)])
+    # The lean lowers the front hip and raises the back one; the legs slide to make up for it.
+    clip.translate("leg_front", [(0, 0, 0), (0.35, 0.006, 0.017, EASE), (1.15, 0.006, 0.016), (1.45, 0, 0, EASE), (d, 0, 0)])
+    clip.translate("leg_back", [(0, 0, 0), (0.35, -0.006, -0.017, EASE), (1.15, -0.006, -0.016), (1.45, 0, 0, EASE), (d, 0, 0)])
     clip.rotate("tail", [(0, 0), (0.35, -25, EASE), (0.75, -15, EASE), (1.15, -25, EASE), (1.45, 10, EASE), (1.58, -12, EASE),
                          (1.7, 5, EASE), (d, 0, EASE)])
     clip.rotate("headband_tail", [(0, 0), (0.35, -10, EASE), (1.15, -8), (1.45, 8, EASE), (1.65, -3, EASE), (d, 0)])
