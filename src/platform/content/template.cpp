@@ -114,7 +114,7 @@ public:
             int root = ReadObject(o, -1, "");
             if (root >= 0) data->roots.push_back(root);
         }
-        if (errors.size() != errorsBefore) return nullptr;
+        // Field values are read even after a fault in the tree, so one pass reports them all.
         PrepareNodes();
         DecodeFields();
         if (errors.size() != errorsBefore || cancelled) return nullptr;
@@ -244,7 +244,8 @@ private:
         }
         std::string label = o.contains("label") && o["label"].is_string() ? o["label"].get<std::string>()
                             : o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>()
-                                                                           : std::string();
+                            : o.contains("template") && o["template"].is_string() ? o["template"].get<std::string>()
+                                                                                   : std::string();
         location.pendingPath = parentPath.empty() ? label : parentPath + "/" + label;
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!IsObjectKey(it.key())) {
