@@ -499,7 +499,8 @@ private:
                 FailExpected(*this, "object {\"Component.field\": value, ...}", *p.json);
                 continue;
             }
-            for (auto it = p.json->begin(); it != p.json->end(); ++it) ApplyOverride(p.node, it.key(), it.value());
+            std::set<std::pair<int, const FieldInfo*>> seen;
+            for (auto it = p.json->begin(); it != p.json->end(); ++it) ApplyOverride(p.node, it.key(), it.value(), seen);
         }
         for (int node : shapeNodes) ApplyShape(node);
     }
@@ -514,7 +515,14 @@ private:
 
     // An override key: [object path "/"] then "Component.field", "field" (unique among the
     // object's components) or "Component" with an object of fields.
-    void ApplyOverride(int instance, const std::string& key, const Json& value) {
+    void ApplyOverride(int instance, const std::string& key, const Json& value, std::set<std::pair<int, const FieldInfo*>>& seen) {
+        auto decode = [&](int node, int component, const FieldInfo& f, const Json& v) {
+            if (!seen.emplace(node, &f).second) {
+                Fail("set twice in the same overrides");
+                return;
+            }
+            DecodeInto(node, component, f, v);
+        };
         location = {};
         location.node = instance;
         location.field = key;
@@ -550,7 +558,7 @@ private:
                 Fail("unknown field");
                 return;
             }
-            DecodeInto(node, c, *f, value);
+            decode(node, c, *f, value);
             return;
         }
         if (const int c = componentNamed(rest); c >= 0 && value.is_object() && !IsReference(value)) {
@@ -562,7 +570,7 @@ private:
                     Fail("unknown field");
                     continue;
                 }
-                DecodeInto(node, c, *f, it.value());
+                decode(node, c, *f, it.value());
             }
             return;
         }
@@ -585,7 +593,7 @@ private:
             return;
         }
         location.component = comps[static_cast<std::size_t>(found)].type->name;
-        DecodeInto(node, found, *comps[static_cast<std::size_t>(found)].type->FindField(rest), value);
+        decode(node, found, *comps[static_cast<std::size_t>(found)].type->FindField(rest), value);
     }
 
     // An object drawn as a shape passes its points to a point-list field named "points" of its

@@ -106,7 +106,7 @@ private:
             ts.file = options.file;
             if (entry.contains("source")) {
                 const std::string source = entry["source"].get<std::string>();
-                const std::filesystem::path path = options.path.parent_path() / source;
+                const std::filesystem::path path = (options.path.parent_path() / source).lexically_normal();
                 ts.file = (std::filesystem::path(options.file).parent_path() / source).lexically_normal().generic_string();
                 if (path.extension() != ".tsj" && path.extension() != ".json") {
                     Error("", "tilesets", "tileset \"" + source + "\" must be saved as JSON (.tsj)");
