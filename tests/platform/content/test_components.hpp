@@ -2,6 +2,8 @@
 // Small component types with every kind of designer field, registered the way game code
 // registers its own, for the content tests.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -166,11 +168,20 @@ inline void RegisterTestComponents(Registry& r) {
     r.Component<Mover>("Mover").Field("path", &Mover::path).Field("duration", &Mover::duration);
 }
 
+/// The running test's full name as a folder name (tests run in parallel processes).
+inline std::string CurrentTestFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "outside_tests";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
 /// A fresh folder under the build tree for one test's files, removed when it goes.
 class TempDir {
 public:
     explicit TempDir(const std::string& name)
-        : path(std::filesystem::path(JF_TEST_BINARY_DIR) / "test_content" / name) {
+        : path(std::filesystem::path(JF_TEST_BINARY_DIR) / "test_content" / CurrentTestFolder() / name) {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
