@@ -396,7 +396,9 @@ private:
         if (type == "object") return ObjectValue(value);
         if (type == "file") return FileValue(value);
         if (type == "class") {
-            const std::string classType = p.value("propertytype", std::string());
+            // Tiled leaves out the class name when it was saved without the project: the
+            // property is then named after its class (a component's name).
+            const std::string classType = p.value("propertytype", p.value("name", std::string()));
             return ConvertClassValue(value, classType);
         }
         return value;

@@ -187,7 +187,11 @@ public:
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() { std::filesystem::remove_all(path); }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        std::filesystem::remove(path.parent_path(), ec);   // only when no other folder is left in it
+    }
 
     /// Writes `text` to `relative` (creating folders) and returns the full path.
     std::filesystem::path Write(const std::string& relative, const std::string& text) const {

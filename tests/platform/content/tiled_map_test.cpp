@@ -53,7 +53,7 @@ Json BaseMap() {
                      {{"name", "extras[1]"}, {"type", "object"}, {"value", 2}},
                      {{"name", "extras[0]"}, {"type", "object"}, {"value", 0}},
                      {{"name", "kind"}, {"type", "string"}, {"propertytype", "eKind"}, {"value", "Tricky"}},
-                     {{"name", "Gadget"}, {"type", "class"}, {"propertytype", "Gadget"},
+                     {{"name", "Gadget"}, {"type", "class"},
                       {"value", {{"label", "classy"}, {"target", 2}, {"tint", "#ff00ff00"}}}},
                      {{"name", "tag"}, {"type", "string"}, {"value", "Ground"}},
                  })}},
