@@ -71,7 +71,9 @@ struct StoredValue {
 /// A stored value of codec storage type S.
 template <class S>
 struct StoredAs final : StoredValue {
+    /// Keeps `v`.
     explicit StoredAs(S v) : value(std::move(v)) {}
+    /// The value in the codec's storage form.
     S value;
 };
 
@@ -299,8 +301,8 @@ struct FieldCodec<Ref<Transform>> {
 
 /// A reference to the component at position `index` of the object of node `node`.
 struct ComponentSlot {
-    int node = -1;
-    int index = -1;
+    int node = -1;    ///< the object's node in the file, -1 for none
+    int index = -1;   ///< the component's position on that object
 };
 
 /// The registered name of component type `type`, or `fallback` when it is not registered.
@@ -379,6 +381,7 @@ struct ObjectOrTemplate {
 
 template <>
 struct FieldCodec<ObjectOrTemplate> {
+    /// The object's node (-1 for none) or the template.
     struct Stored {
         int node = -1;
         PrefabRef prefab;
@@ -472,10 +475,10 @@ struct FieldCodec<std::vector<V>> {
 
 /// One listener bound in a file: a method of a component on a node, with its argument.
 struct ListenerBinding {
-    int node = -1;
-    int component = -1;
-    const MethodInfo* method = nullptr;
-    std::shared_ptr<const StoredValue> argument;
+    int node = -1;                               ///< the target object's node in the file
+    int component = -1;                          ///< the target component's position on it
+    const MethodInfo* method = nullptr;          ///< the handler
+    std::shared_ptr<const StoredValue> argument; ///< the handler's argument, if it takes one
 };
 
 /// Reads a list of bindings: ["HomeUI.PressedPlayBtn", {"call": "UIManager.OnPointDownBtn",

@@ -130,7 +130,8 @@ public:
             AddMethod(std::move(m));
             return *this;
         }
-        /// A handler with one argument, which the binding gives as "arg".
+        /// A handler with one argument, which the binding gives as "arg". The argument is any
+        /// field value kind taken by value or const reference (a transform as `Ref<Transform>`).
         template <class C, class A>
             requires std::is_base_of_v<C, T>
         ComponentBuilder& Method(std::string name, void (C::*method)(A)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "platform/engine/transform.hpp"
 
@@ -711,7 +712,10 @@ std::vector<GameObject*> Template::BuildAll(Scene& scene, Transform* parent) con
     return roots;
 }
 
-GameObject& Template::Build(Scene& scene, Transform* parent) const { return *BuildAll(scene, parent).front(); }
+GameObject& Template::Build(Scene& scene, Transform* parent) const {
+    if (templateData->roots.empty()) throw std::logic_error("scene file " + fileName + " has no root object to build alone");
+    return *BuildAll(scene, parent).front();
+}
 
 std::size_t Template::objectCount() const { return templateData->nodes.size(); }
 

@@ -168,6 +168,13 @@ std::vector<ContentError> TemplateLibrary::LoadAll() {
     return unique;
 }
 
+std::vector<PrefabRef> TemplateLibrary::Levels(std::vector<ContentError>* errors) {
+    std::vector<PrefabRef> levels;
+    for (const std::string& name : LevelNames())
+        if (auto t = Get(name, errors)) levels.push_back(std::move(t));
+    return levels;
+}
+
 std::vector<std::string> TemplateLibrary::TemplateNames() const { return JsonNamesIn(root / "prefabs", true); }
 
 std::vector<std::string> TemplateLibrary::SceneNames() const { return JsonNamesIn(root / "scenes", false); }

@@ -59,9 +59,14 @@ public:
     std::vector<std::string> LevelNames() const;
     /// Names of the scene files on disk, sorted.
     std::vector<std::string> SceneNames() const;
-    /// The file a template, level or scene name is read from.
+    /// The levels in level number order (entry i is level number i + 1), each parsed once;
+    /// a broken level is left out and its problems go to `errors` when given.
+    std::vector<PrefabRef> Levels(std::vector<ContentError>* errors = nullptr);
+    /// The file template `name` is read from.
     std::filesystem::path TemplatePath(std::string_view name) const;
+    /// The file level `name` is read from.
     std::filesystem::path LevelPath(std::string_view name) const;
+    /// The file scene `name` is read from.
     std::filesystem::path ScenePath(std::string_view name) const;
 
     /// Parses scene `nameOrPath` (a name in scenes/, or a path to a .json file) with every
