@@ -8,6 +8,7 @@
 
 #include "platform/content/content_check.hpp"
 #include "platform/content/json_file.hpp"
+#include "platform/content/template_library.hpp"
 #include "platform/content/tilemap.hpp"
 #include "test_components.hpp"
 
@@ -82,6 +83,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentCheckDamage, ::testing::ValuesIn(kDamages
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+TEST(ContentCheck, LevelsComeInNumberOrder) {
+    Registry registry;
+    RegisterContentComponents(registry);
+    TempDir dir("levels");
+    const fs::path copy = dir.path / "content";
+    fs::copy(JF_SOURCE_CONTENT_DIR, copy, fs::copy_options::recursive);
+    fs::copy_file(copy / "levels/level_01.tmj", copy / "levels/level_10.tmj");
+    fs::copy_file(copy / "levels/level_01.tmj", copy / "levels/level_2.tmj");
+    TemplateLibrary library(registry, copy);
+    EXPECT_EQ(library.LevelNames(), (std::vector<std::string>{"level_01", "level_2", "level_10"}));
+    std::vector<ContentError> errors;
+    const auto levels = library.Levels(&errors);
+    ASSERT_EQ(levels.size(), 3u) << JoinErrors(errors);
+    EXPECT_EQ(levels[2]->name(), "level_10");
+}
 
 }  // namespace
 }  // namespace jf::test
