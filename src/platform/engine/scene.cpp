@@ -339,7 +339,7 @@ void Scene::Frame(float dt) {
     float scaled = std::min(dt, clock.maximumDeltaTime) * clock.timeScale;
     double frameTime = clock.time + scaled;
 
-    for (SceneSystem* s : systemOrder) s->BeginFrame();
+    for (std::size_t i = 0; i < systemOrder.size(); ++i) systemOrder[i]->BeginFrame();
 
     // Physics steps owed up to the new frame time.
     const float step = clock.fixedDeltaTime;

@@ -1,0 +1,121 @@
+#include "platform/content/registry.hpp"
+
+#include <algorithm>
+
+namespace jf {
+
+const FieldInfo* ComponentType::FindField(std::string_view fieldName) const {
+    for (const FieldInfo& f : fields)
+        if (f.name == fieldName) return &f;
+    return nullptr;
+}
+
+const MethodInfo* ComponentType::FindMethod(std::string_view methodName) const {
+    for (const MethodInfo& m : methods)
+        if (m.name == methodName) return &m;
+    return nullptr;
+}
+
+const FieldInfo* StructType::FindField(std::string_view fieldName) const {
+    for (const FieldInfo& f : fields)
+        if (f.name == fieldName) return &f;
+    return nullptr;
+}
+
+Registry::Registry()
+    : layerNames{{"Default", 0}, {"Ground", 1}, {"ObjectInteract", 2}, {"Player", 3}, {"Enemy", 4}, {"UI", 5}} {}
+
+Registry::~Registry() = default;
+
+void Registry::SetLayers(std::vector<std::pair<std::string, int>> layers) { layerNames = std::move(layers); }
+
+ComponentType& Registry::AddComponentType(std::unique_ptr<ComponentType> t) {
+    if (componentsByName.count(t->name)) throw std::logic_error("component type " + t->name + " registered twice");
+    if (componentsByType.count(t->type)) throw std::logic_error("C++ type of " + t->name + " registered twice");
+    ComponentType& ref = *t;
+    componentsByName.emplace(ref.name, &ref);
+    componentsByType.emplace(ref.type, &ref);
+    componentTypes.push_back(std::move(t));
+    return ref;
+}
+
+StructType& Registry::AddStructType(std::unique_ptr<StructType> t) {
+    for (const auto& s : structTypes)
+        if (s->name == t->name || s->type == t->type) throw std::logic_error("struct type " + t->name + " registered twice");
+    StructType& ref = *t;
+    structTypes.push_back(std::move(t));
+    return ref;
+}
+
+void Registry::AddEnumType(EnumType e) {
+    for (const EnumType& x : enumTypes)
+        if (x.name == e.name || x.type == e.type) throw std::logic_error("enum " + e.name + " registered twice");
+    enumTypes.push_back(std::move(e));
+}
+
+void Registry::AddAssetKind(AssetKindInfo k) {
+    for (const AssetKindInfo& x : assetKinds)
+        if (x.name == k.name || x.type == k.type) throw std::logic_error("asset kind " + k.name + " registered twice");
+    assetKinds.push_back(std::move(k));
+}
+
+void Registry::CheckFieldName(const std::string& owner, const std::vector<FieldInfo>& fields, const std::string& name) {
+    if (name.empty() || name == "type" || name == "enabled" || name.find_first_of("./[]") != std::string::npos)
+        throw std::logic_error("field name \"" + name + "\" of " + owner + " is reserved or malformed");
+    for (const FieldInfo& f : fields)
+        if (f.name == name) throw std::logic_error("field " + owner + "." + name + " registered twice");
+}
+
+const ComponentType* Registry::FindComponent(std::string_view name) const {
+    auto it = componentsByName.find(name);
+    return it == componentsByName.end() ? nullptr : it->second;
+}
+
+const ComponentType* Registry::FindComponent(std::type_index type) const {
+    auto it = componentsByType.find(type);
+    return it == componentsByType.end() ? nullptr : it->second;
+}
+
+const StructType* Registry::FindStruct(std::type_index type) const {
+    for (const auto& s : structTypes)
+        if (s->type == type) return s.get();
+    return nullptr;
+}
+
+const EnumType* Registry::FindEnum(std::type_index type) const {
+    for (const EnumType& e : enumTypes)
+        if (e.type == type) return &e;
+    return nullptr;
+}
+
+const AssetKindInfo* Registry::FindAssetKind(std::type_index type) const {
+    for (const AssetKindInfo& k : assetKinds)
+        if (k.type == type) return &k;
+    return nullptr;
+}
+
+const AssetKindInfo* Registry::FindAssetKind(std::string_view name) const {
+    for (const AssetKindInfo& k : assetKinds)
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
+std::optional<int> Registry::LayerIndex(std::string_view name) const {
+    for (const auto& [n, i] : layerNames)
+        if (n == name) return i;
+    return std::nullopt;
+}
+
+std::vector<const ComponentType*> Registry::components() const {
+    std::vector<const ComponentType*> out;
+    for (const auto& t : componentTypes) out.push_back(t.get());
+    return out;
+}
+
+std::vector<const StructType*> Registry::structs() const {
+    std::vector<const StructType*> out;
+    for (const auto& t : structTypes) out.push_back(t.get());
+    return out;
+}
+
+}  // namespace jf

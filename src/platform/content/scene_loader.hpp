@@ -1,0 +1,93 @@
+#pragma once
+// Asynchronous scene loading with held activation. The scene file is read, parsed and checked
+// (templates, assets) on a loader thread while the game keeps running; progress climbs from 0
+// and stops at exactly 0.9 once everything is ready. The scene is activated (the objects of
+// the current scene that do not survive loads are destroyed, the new ones built) on the main
+// thread, in the frame after `allowSceneActivation` is true; progress is then 1 and the
+// operation done. A scene with errors activates nothing: the current scene stays as it is.
+//
+//   auto op = scene.System<SceneLoader>().LoadAsync(1);
+//   op->allowSceneActivation = false;          // checked only in the frame hook
+//   ... every frame: if (op->progress() == 0.9f) op->allowSceneActivation = true;
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/content/content_error.hpp"
+#include "platform/content/template.hpp"
+#include "platform/engine/scene.hpp"
+
+namespace jf {
+
+class TemplateLibrary;
+
+/// One scene load in progress.
+class AsyncOperation {
+public:
+    AsyncOperation() = default;
+    AsyncOperation(const AsyncOperation&) = delete;
+    AsyncOperation& operator=(const AsyncOperation&) = delete;
+
+    /// From 0 to 1: below 0.9 while loading, exactly 0.9 while ready and held, 1 once activated.
+    float progress() const { return reported.load(std::memory_order_acquire); }
+    /// True once the scene is activated, or once the load has failed.
+    bool isDone() const { return done; }
+    /// While false the loaded scene waits at 0.9; read by the loader only in its frame hook,
+    /// so setting it right after `LoadAsync` holds any activation.
+    bool allowSceneActivation = true;
+    /// True when the load failed (then `errors` says why and nothing was changed).
+    bool failed() const { return done && !activated; }
+    /// The problems that stopped the load.
+    const std::vector<ContentError>& errors() const { return problems; }
+    /// The scene being loaded, as it was asked for.
+    const std::string& scene() const { return sceneName; }
+
+private:
+    friend class SceneLoader;
+    std::string sceneName;
+    std::atomic<float> reported{0.0f};
+    std::atomic<bool> ready{false};      // the loader thread has finished (successfully or not)
+    std::atomic<bool> cancel{false};
+    bool done = false;
+    bool activated = false;
+    std::mutex resultMutex;
+    std::shared_ptr<const Template> result;
+    std::vector<ContentError> problems;
+};
+
+/// Loads scene files in the background and activates them on the main thread. It reads the
+/// scene's `TemplateLibrary` service (`scene.SetService<TemplateLibrary>(...)`).
+class SceneLoader final : public SceneSystem {
+public:
+    explicit SceneLoader(Scene& scene);
+    ~SceneLoader() override;
+
+    /// Sets the scene names by build index ("loading", "game").
+    void SetBuildScenes(std::vector<std::string> names) { buildScenes = std::move(names); }
+    /// Starts loading scene `nameOrPath` (a name in scenes/ or a path to a .json file).
+    std::shared_ptr<AsyncOperation> LoadAsync(std::string nameOrPath);
+    /// Starts loading the scene with build index `buildIndex`.
+    std::shared_ptr<AsyncOperation> LoadAsync(int buildIndex);
+    /// Number of loads not yet done.
+    std::size_t pending() const { return loads.size(); }
+
+    /// Activates the oldest ready load when it is allowed to (loads activate in request order).
+    void AfterUpdate(float dt) override;
+
+private:
+    struct Load {
+        std::shared_ptr<AsyncOperation> op;
+        std::thread worker;
+    };
+    std::shared_ptr<AsyncOperation> Failed(std::string name, std::string message);
+    void Finish(Load& load);
+
+    std::vector<std::string> buildScenes;
+    std::vector<Load> loads;
+};
+
+}  // namespace jf

@@ -1,0 +1,103 @@
+#include "platform/content/tilemap.hpp"
+
+#include <array>
+
+namespace jf {
+
+int Tilemap::CellAt(int layer, int x, int y) const {
+    if (layer < 0 || layer >= static_cast<int>(layers.size()) || x < 0 || y < 0 || x >= width || y >= height) return -1;
+    const auto& cells = layers[static_cast<std::size_t>(layer)].cells;
+    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    return i < cells.size() ? cells[i] : -1;
+}
+
+namespace {
+
+struct Edge {
+    int from;   // vertex index
+    int to;
+    int dx, dy;
+    bool used = false;
+};
+
+}  // namespace
+
+std::vector<std::vector<Vec2>> TraceOutlines(const std::vector<bool>& solid, int width, int height) {
+    std::vector<std::vector<Vec2>> loops;
+    if (width <= 0 || height <= 0) return loops;
+    auto isSolid = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               solid[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    };
+    const int stride = width + 1;
+    auto vertex = [stride](int x, int y) { return y * stride + x; };
+
+    // Every cell side between ground and air, directed so that the ground lies on its left.
+    std::vector<Edge> edges;
+    std::vector<std::array<int, 2>> outgoing(static_cast<std::size_t>(stride * (height + 1)), {-1, -1});
+    auto add = [&](int x0, int y0, int x1, int y1) {
+        const int index = static_cast<int>(edges.size());
+        edges.push_back({vertex(x0, y0), vertex(x1, y1), x1 - x0, y1 - y0});
+        auto& slot = outgoing[static_cast<std::size_t>(vertex(x0, y0))];
+        (slot[0] < 0 ? slot[0] : slot[1]) = index;
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!isSolid(x, y)) continue;
+            if (!isSolid(x, y - 1)) add(x, y, x + 1, y);
+            if (!isSolid(x + 1, y)) add(x + 1, y, x + 1, y + 1);
+            if (!isSolid(x, y + 1)) add(x + 1, y + 1, x, y + 1);
+            if (!isSolid(x - 1, y)) add(x, y + 1, x, y);
+        }
+    }
+
+    for (std::size_t first = 0; first < edges.size(); ++first) {
+        if (edges[first].used) continue;
+        std::vector<int> path;   // edge indices of the loop
+        int current = static_cast<int>(first);
+        while (current >= 0 && !edges[static_cast<std::size_t>(current)].used) {
+            Edge& e = edges[static_cast<std::size_t>(current)];
+            e.used = true;
+            path.push_back(current);
+            // Where two loops touch at a corner, turn towards the ground (left), which keeps
+            // each loop around its own cells.
+            const auto& options = outgoing[static_cast<std::size_t>(e.to)];
+            int next = -1;
+            for (int candidate : options) {
+                if (candidate < 0 || edges[static_cast<std::size_t>(candidate)].used) continue;
+                const Edge& c = edges[static_cast<std::size_t>(candidate)];
+                const bool leftTurn = c.dx == -e.dy && c.dy == e.dx;
+                if (next < 0 || leftTurn) next = candidate;
+            }
+            current = next;
+        }
+        // Keep only the corners: a vertex where the direction changes.
+        std::vector<Vec2> loop;
+        const std::size_t n = path.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Edge& in = edges[static_cast<std::size_t>(path[(i + n - 1) % n])];
+            const Edge& out = edges[static_cast<std::size_t>(path[i])];
+            if (in.dx == out.dx && in.dy == out.dy) continue;
+            loop.push_back({static_cast<float>(out.from % stride), static_cast<float>(out.from / stride)});
+        }
+        loops.push_back(std::move(loop));
+    }
+    return loops;
+}
+
+void RegisterContentComponents(Registry& registry) {
+    registry.Struct<TilemapLayer>("TilemapLayer")
+        .Field("name", &TilemapLayer::name)
+        .Field("sortingOrder", &TilemapLayer::sortingOrder)
+        .Field("solid", &TilemapLayer::solid)
+        .Field("cells", &TilemapLayer::cells);
+    registry.Component<Tilemap>("Tilemap")
+        .Field("cellSize", &Tilemap::cellSize)
+        .Field("width", &Tilemap::width)
+        .Field("height", &Tilemap::height)
+        .Field("sprites", &Tilemap::sprites)
+        .Field("layers", &Tilemap::layers)
+        .Field("outlines", &Tilemap::outlines);
+}
+
+}  // namespace jf
