@@ -509,6 +509,7 @@ void Animation::Apply(Skeleton& skeleton, float time, float alpha) const {
 SkeletonLibrary::SkeletonLibrary(std::string dir) : root(std::move(dir)) {}
 
 SkeletonDataRef SkeletonLibrary::Find(std::string_view name) {
+    std::lock_guard guard(lock);
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     SkeletonDataRef data;
     const std::string path = root + "/" + std::string(name) + ".json";

@@ -53,6 +53,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -234,6 +235,7 @@ public:
 private:
     std::string root;
     std::map<std::string, SkeletonDataRef, std::less<>> cache;
+    std::mutex lock;   // level files resolve skeletons on the loading thread
 };
 
 }  // namespace jf

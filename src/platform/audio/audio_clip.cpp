@@ -110,6 +110,7 @@ std::shared_ptr<const AudioClip> AudioClip::Load(std::string name, const std::st
 AudioClips::AudioClips(std::string contentDir) : root(std::move(contentDir)) {}
 
 AudioClipRef AudioClips::Find(std::string_view name) {
+    std::lock_guard guard(lock);
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     const std::string key(name);
     struct Candidate {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,7 @@ public:
 private:
     std::string root;
     std::map<std::string, AudioClipRef, std::less<>> cache;
+    std::mutex lock;   // level files resolve clips on the loading thread
 };
 
 }  // namespace jf

@@ -1,5 +1,13 @@
 #include "platform/content/tilemap.hpp"
 
+#include <cmath>
+
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/scene.hpp"
+#include "platform/log/log.hpp"
+#include "platform/physics/collider_2d.hpp"
+#include "platform/render/sprite_atlas.hpp"
+
 #include <array>
 
 namespace jf {
@@ -98,6 +106,67 @@ void RegisterContentComponents(Registry& registry) {
         .Field("sprites", &Tilemap::sprites)
         .Field("layers", &Tilemap::layers)
         .Field("outlines", &Tilemap::outlines);
+}
+
+void Tilemap::Awake() {
+    for (const std::vector<Vec2>& outline : outlines) {
+        if (outline.size() < 3) continue;
+        auto& chain = gameObject().AddComponent<ChainCollider2D>();
+        chain.points.clear();
+        for (Vec2 p : outline) chain.points.push_back({p.x * cellSize.x, p.y * cellSize.y});
+        chain.loop = true;
+    }
+}
+
+void Tilemap::OnEnable() { scene().System<RenderSystem>().Add(*this); }
+
+void Tilemap::OnDisable() {
+    if (RenderSystem* render = scene().FindSystem<RenderSystem>()) render->Remove(*this);
+}
+
+int Tilemap::SortingOrder() const { return layers.empty() ? 0 : layers.front().sortingOrder; }
+
+void Tilemap::Draw(WorldDrawContext& context) {
+    if (!spritesLooked) {
+        spritesLooked = true;
+        Sprites* registry = scene().Service<Sprites>();
+        tileSprites.resize(sprites.size());
+        for (std::size_t i = 0; i < sprites.size() && registry; ++i) {
+            std::string error;
+            tileSprites[i] = registry->Find(sprites[i], &error);
+            if (!tileSprites[i]) Log::Error(gameObject().name + ": Tilemap tile " + std::to_string(i) + ": " + error);
+        }
+    }
+    Affine2D toWorld = transform().LocalToWorld();
+    // The cells the camera can see (the map is not turned, so a box test is enough).
+    Rect view = context.visibleArea();
+    Affine2D toLocal = toWorld.Inverse();
+    Vec3 a = toLocal.Apply({view.x, view.y, 0});
+    Vec3 b = toLocal.Apply({view.xMax(), view.yMax(), 0});
+    int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) / cellSize.x)) - 1);
+    int x1 = std::min(width - 1, static_cast<int>(std::floor(std::max(a.x, b.x) / cellSize.x)) + 1);
+    int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) / cellSize.y)) - 1);
+    int y1 = std::min(height - 1, static_cast<int>(std::floor(std::max(a.y, b.y) / cellSize.y)) + 1);
+    for (int layer = 0; layer < static_cast<int>(layers.size()); ++layer) {
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                int cell = CellAt(layer, x, y);
+                if (cell < 0) continue;
+                auto tile = static_cast<std::size_t>(cell & TilemapLayer::kTileMask);
+                if (tile >= tileSprites.size() || !tileSprites[tile]) continue;
+                const Sprite& sprite = *tileSprites[tile];
+                Vec2 size = sprite.worldSize();
+                if (size.x <= 0.0f || size.y <= 0.0f) continue;
+                // Each picture fills its cell, whatever its own size.
+                Affine2D cellPlace = Affine2D::TRS({(static_cast<float>(x) + 0.5f) * cellSize.x, (static_cast<float>(y) + 0.5f) * cellSize.y, 0},
+                                                   (cell & TilemapLayer::kFlipDiagonal) ? 90.0f : 0.0f,
+                                                   {cellSize.x / size.x, cellSize.y / size.y, 1});
+                Affine2D centred = Affine2D::TRS({(sprite.pivot.x - 0.5f) * size.x, (sprite.pivot.y - 0.5f) * size.y, 0}, 0, {1, 1, 1});
+                context.DrawSprite(sprite, toWorld * cellPlace * centred, Color::White(),
+                                   (cell & TilemapLayer::kFlipX) != 0, (cell & TilemapLayer::kFlipY) != 0);
+            }
+        }
+    }
 }
 
 }  // namespace jf

@@ -9,6 +9,8 @@
 #include "platform/content/registry.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
+#include "platform/render/render_system.hpp"
+#include "platform/render/sprite.hpp"
 
 namespace jf {
 
@@ -31,7 +33,10 @@ struct TilemapLayer {
 
 /// The tiles of a level map (on the object named "Tilemap", layer "Ground"). Cell (x, y)
 /// covers the square from (x, y) to (x + 1, y + 1) times `cellSize` in the object's space.
-class Tilemap final : public Component {
+/// When it wakes, the tilemap adds one looped chain collider per outline to its object (the
+/// level's solid ground) and draws its tiles among the world's sprites, each layer at its own
+/// sorting order.
+class Tilemap final : public Component, public IWorldDrawable {
 public:
     Vec2 cellSize{1, 1};                          ///< world units per cell
     int width = 0;                                ///< cells per row
@@ -45,6 +50,20 @@ public:
 
     /// The cell value of `layer` at (x, y): a tile index with flip bits, or -1.
     int CellAt(int layer, int x, int y) const;
+
+    /// Behind most things: the ground is drawn at the first layer's sorting order.
+    int SortingOrder() const override;
+    /// Draws the visible tiles of every layer with pictures from the scene's `Sprites`.
+    void Draw(WorldDrawContext& context) override;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::vector<SpriteRef> tileSprites;   // by tile index, looked up on first draw
+    bool spritesLooked = false;
 };
 
 /// Traces the outline loops of the solid cells of a width * height grid (row 0 at the bottom,

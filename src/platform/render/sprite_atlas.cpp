@@ -106,6 +106,7 @@ SpriteRef SpriteAtlas::Find(std::string_view name) const {
 Sprites::Sprites(std::string directory) : dir(std::move(directory)) {}
 
 SpriteRef Sprites::Find(std::string_view name, std::string* error) {
+    std::lock_guard guard(lock);
     if (auto it = added.find(name); it != added.end()) return it->second;
     auto slash = name.find('/');
     if (slash == std::string_view::npos || slash == 0) {
@@ -134,6 +135,7 @@ SpriteRef Sprites::Find(std::string_view name, std::string* error) {
 }
 
 void Sprites::Add(SpriteRef sprite) {
+    std::lock_guard guard(lock);
     if (!sprite) return;
     std::string key = sprite->name;
     added[key] = std::move(sprite);

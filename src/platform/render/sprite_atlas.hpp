@@ -2,6 +2,7 @@
 // Texture atlases built by the art pipeline, and the registry that finds sprites by name.
 
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,7 @@ private:
     std::map<std::string, std::unique_ptr<SpriteAtlas>, std::less<>> atlases;
     std::map<std::string, std::string, std::less<>> failedAtlases;
     std::map<std::string, SpriteRef, std::less<>> added;
+    std::recursive_mutex lock;   // level files resolve sprites on the loading thread
 };
 
 }  // namespace jf
