@@ -142,7 +142,8 @@ public:
 
 /// A chain of segments, for tile-map ground: a closed `loop` is solid inside and collides with
 /// what is outside it; an open chain collides on the left of its direction, so a ground surface
-/// drawn from left to right is stood on from above. Chains have no area (no mass).
+/// drawn from left to right is stood on from above and passed through from below. Rays find a
+/// chain from either side. Chains have no area (no mass).
 class ChainCollider2D final : public Collider2D {
 public:
     /// Points in local units, moved by `offset`.
