@@ -175,9 +175,19 @@ TEST(Queries, RayStartingInsideAColliderHitsItAtDistanceZero) {
     hit = row.world.Raycast({2.1f, 0}, {1, 0}, 20.0f, LayerMask::Everything(), fromOutside);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit.gameObject, row.at35);
+    // Short rays (probes) take another path through the world; they must agree.
+    hit = row.world.Raycast({2.1f, 0}, {1, 0}, 0.5f);
+    EXPECT_EQ(hit.gameObject, row.at2);
+    EXPECT_EQ(hit.distance, 0.0f);
+    EXPECT_FALSE(row.world.Raycast({2.1f, 0}, {1, 0}, 0.5f, LayerMask::Everything(), fromOutside));
+    EXPECT_EQ(row.Names(row.world.RaycastAll({2.1f, 0}, {1, 0}, 0.95f)), (std::vector<std::string>{"at2", "at3.5"}));
+    EXPECT_NEAR(row.world.RaycastAll({2.1f, 0}, {1, 0}, 0.95f)[1].distance, 0.9f, 1e-4f);
     // Inside a trigger counts too, unless triggers are left out.
     hit = row.world.Raycast({9, 0}, {0, 1}, 0.1f);
     EXPECT_EQ(hit.gameObject, row.trigger);
+    QueryOptions2D solidOnly;
+    solidOnly.hitTriggers = false;
+    EXPECT_FALSE(row.world.Raycast({9, 0}, {0, 1}, 0.1f, LayerMask::Everything(), solidOnly));
 }
 
 TEST(Queries, OverlapQueriesSeeTriggersAndReportACapsuleOnce) {
