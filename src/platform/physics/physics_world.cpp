@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -372,42 +371,48 @@ struct PhysicsWorldImpl {
         }
     }
 
+    // The body's mass from its colliders' shapes and densities (or the designer's mass spread
+    // over them). Box2D never computes masses itself here: every fixture has density 0, so
+    // shapes that are tiny next to their distance from the body's origin cannot trip its checks.
     void UpdateMass(BodyRecord& b) {
         b.massDirty = false;
         if (!b.rb || b.body->GetType() != b2_dynamicBody) return;
-        float total = 0.0f;
+        double total = 0.0, cx = 0.0, cy = 0.0, inertia = 0.0;
         for (ColliderRecord* c : b.colliders) {
+            if (!(c->builtDensity > 0.0f)) continue;
             for (b2Fixture* f : c->fixtures) {
-                f->SetDensity(c->builtDensity);
                 b2MassData md;
-                f->GetMassData(&md);
+                f->GetShape()->ComputeMass(&md, c->builtDensity);
                 total += md.mass;
+                cx += static_cast<double>(md.mass) * md.center.x;
+                cy += static_cast<double>(md.mass) * md.center.y;
+                inertia += md.I;
             }
         }
         Rigidbody2D& rb = *b.rb;
-        if (rb.useAutoMass) {
-            b.body->ResetMassData();
-            rb.mass = b.mass = b.body->GetMass();
-            return;
+        double target = total > 0.0 ? total : 1.0;
+        if (!rb.useAutoMass) {
+            target = rb.mass;
+            if (!(rb.mass > 0.0f) || !std::isfinite(rb.mass)) {
+                ReportBody(b, "mass: must be more than 0; the body weighs 1");
+                target = 1.0;
+            }
         }
-        float target = rb.mass;
-        if (!(target > 0.0f) || !std::isfinite(target)) {
-            ReportBody(b, "mass: must be more than 0; the body weighs 1");
-            target = 1.0f;
+        b2MassData out;
+        out.mass = static_cast<float>(target);
+        out.center.SetZero();
+        out.I = 0.0f;
+        if (total > 0.0) {
+            double ux = cx / total, uy = cy / total;
+            double d2 = ux * ux + uy * uy;
+            double central = (inertia - total * d2) * (target / total);
+            out.center.Set(static_cast<float>(ux), static_cast<float>(uy));
+            // Box2D subtracts the offset part again in single precision: leave a shape that would
+            // not survive that without turning inertia (it does not spin).
+            if (central > 0.0 && central > 1.0e-5 * target * d2) out.I = static_cast<float>(central + target * d2);
         }
-        if (total > 0.0f) {
-            // Scaling the densities keeps the centre and the spread of the mass.
-            float scale = target / total;
-            for (ColliderRecord* c : b.colliders)
-                for (b2Fixture* f : c->fixtures) f->SetDensity(c->builtDensity * scale);
-            b.body->ResetMassData();
-        } else {
-            b2MassData md;
-            md.mass = target;
-            md.center.SetZero();
-            md.I = 0.0f;
-            b.body->SetMassData(&md);
-        }
+        b.body->SetMassData(&out);
+        if (rb.useAutoMass) rb.mass = b.mass = out.mass;
     }
 
     void WakeAround(BodyRecord& b) {
@@ -557,7 +562,7 @@ struct PhysicsWorldImpl {
                 def.shape = &chain;
                 break;
         }
-        def.density = c.builtDensity;
+        def.density = 0.0f;  // masses are the world's own (UpdateMass)
         def.friction = c.builtMaterial.friction;
         def.restitution = c.builtMaterial.bounciness;
         def.isSensor = c.builtTrigger;
@@ -1042,7 +1047,8 @@ struct PhysicsWorldImpl {
             if (col.gameObject().layer != c.builtLayer) {
                 c.builtLayer = col.gameObject().layer;
                 for (b2Fixture* f : c.fixtures) f->Refilter();
-                c.body->overlapDirty = true;
+                c.body->overlapDirty = c.body->wakeAround = true;
+                MarkChanged(*c.body);
             }
             if (col.isTrigger != c.builtTrigger) {
                 Rebuild(c);
@@ -1286,8 +1292,11 @@ void PhysicsWorld::SetLayers(const Layers& table) {
     impl->layers = table;
     for (const auto& c : impl->colliders) {
         for (b2Fixture* f : c->fixtures) f->Refilter();
-        if (c->body) c->body->overlapDirty = true;
+        if (!c->body) continue;
+        c->body->overlapDirty = c->body->wakeAround = true;
+        impl->MarkChanged(*c->body);
     }
+    impl->FinishChanges();
 }
 
 bool PhysicsWorld::LoadLayers(const std::string& path) {

@@ -57,6 +57,7 @@ class PhysicsWorld final : public SceneSystem {
 public:
     /// A world with gravity (0, -9.81) and the default layer table.
     explicit PhysicsWorld(Scene& scene);
+    /// Frees Box2D's world (the scene has removed every body and collider by then).
     ~PhysicsWorld() override;
 
     /// One physics step of `dt` seconds; the scene calls it.

@@ -225,6 +225,39 @@ TEST(Contacts, ColliderOnAChildReportsToTheChildAndToItsBodyObject) {
     EXPECT_NEAR(foot.transform().localPosition().y, -0.25f, 1e-4f) << "the child kept its place";
 }
 
+TEST(Contacts, EachColliderOfAnObjectHasItsOwnContacts) {
+    Journal journal;
+    Scene scene;
+    auto& world = scene.System<PhysicsWorld>();
+    MakeBox(scene, "Ground", {0, -0.5f}, {10, 1});
+    GameObject& player = scene.CreateObject("Player");
+    player.transform().SetPosition({0, 0.6f, 0});
+    auto& rb = player.AddComponent<Rigidbody2D>();
+    rb.freezeRotation = true;
+    auto& body = player.AddComponent<BoxCollider2D>();
+    body.size = {0.5f, 0.6f};
+    body.offset = {0, 0.2f};
+    auto& foot = player.AddComponent<CapsuleCollider2D>();
+    foot.size = {0.4f, 0.5f};
+    foot.offset = {0, -0.3f};
+    auto& log = player.AddComponent<Recorder>(journal);
+    Steps(scene, 40);
+    ASSERT_EQ(journal.Count("Player:Enter:Ground"), 1) << "only the foot reaches the ground";
+    ASSERT_EQ(log.enters.size(), 1u);
+    EXPECT_EQ(log.enters[0].otherCollider, &foot);
+    EXPECT_NEAR(player.transform().position().y, 0.55f, 0.02f);
+    RaycastHit2D hit = world.Raycast({0, 2}, {0, -1}, 3.0f);
+    EXPECT_EQ(hit.collider, &body);
+    EXPECT_EQ(hit.rigidbody, &rb);
+    // Dying: the foot is switched off, the body collider lands in its turn.
+    foot.SetEnabled(false);
+    EXPECT_EQ(journal.Count("Player:Exit:Ground"), 1);
+    Steps(scene, 40);
+    EXPECT_EQ(journal.Count("Player:Enter:Ground"), 2);
+    EXPECT_EQ(log.enters.back().otherCollider, &body);
+    EXPECT_NEAR(player.transform().position().y, 0.1f, 0.02f);
+}
+
 struct MachineCase {
     const char* name;
     bool kinematic;   // false: a static trigger moved by code each step

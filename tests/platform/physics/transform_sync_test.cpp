@@ -169,6 +169,27 @@ TEST(TransformSync, GrowingCharacterKeepsStandingWithoutNewContacts) {
     EXPECT_EQ(world.OverlapPoint({0.7f, 1.5f}), player.GetComponent<Collider2D>()) << "three times as wide";
 }
 
+TEST(TransformSync, ObjectScaledToNothingAndBackLosesAndRegainsItsShapes) {
+    Scene scene;
+    auto& world = scene.System<PhysicsWorld>();
+    GameObject& gift = scene.CreateObject("Gift");
+    gift.AddComponent<Rigidbody2D>().gravityScale = 0.0f;
+    gift.AddComponent<BoxCollider2D>();
+    auto& far = gift.AddComponent<CircleCollider2D>();
+    far.offset = {5, 0};
+    auto& chain = gift.AddComponent<ChainCollider2D>();
+    chain.points = {{-1, -1}, {1, -1}, {1, 1}};
+    for (float scale : {1.0f, 0.5f, 1.0e-4f, 0.0f, 1.0e-3f, 1.0f}) {
+        gift.transform().SetLocalScale({scale, scale, 1});
+        Steps(scene, 2);
+        if (scale > 1.0e-4f && scale < 0.5f) continue;  // in between: whatever is still large enough
+        bool whole = scale >= 0.5f;
+        EXPECT_EQ(world.OverlapPoint({5.0f * scale, 0}) == &far, whole) << scale;
+        EXPECT_EQ(world.OverlapPoint({0, 0}) != nullptr, whole) << scale;
+    }
+    EXPECT_NEAR(gift.GetComponent<Rigidbody2D>()->GetMass(), 1.0f, 1e-5f);
+}
+
 TEST(TransformSync, MirroredAndTurnedObjectsCarryTheirCollidersWithThem) {
     Scene scene;
     auto& world = scene.System<PhysicsWorld>();
