@@ -207,6 +207,20 @@ TEST(Contacts, ContactEndedBeforeTheOtherSideHeardOfItReachesThatSideNotAtAll) {
     EXPECT_EQ(Story(t.journal, "Crate"), (std::vector<std::string>{}));
 }
 
+TEST(Contacts, ObjectDestroyedOutrightInsideACallbackStillEndsItsContacts) {
+    Landing t;
+    GameObject& wall = MakeBox(t.scene, "Wall", {0.755f, 1}, {0.5f, 3});  // the crate slides down along it
+    wall.AddComponent<Recorder>(t.journal);
+    t.groundLog.onCollisionEnter = [&](const Collision2D& c) { t.scene.DestroyImmediate(*c.gameObject); };
+    ASSERT_GT(t.StepsUntil("Ground:Enter:Crate"), 0);
+    EXPECT_EQ(t.scene.Find("Crate"), nullptr);
+    EXPECT_EQ(Story(t.journal, "Ground"), (std::vector<std::string>{"Enter:Crate", "Exit:Crate"}));
+    EXPECT_EQ(t.journal.Count("Wall:Enter:Crate"), 1);
+    EXPECT_EQ(t.journal.Count("Wall:Exit:Crate"), 1);
+    Steps(t.scene, 5);
+    EXPECT_EQ(Story(t.journal, "Ground"), (std::vector<std::string>{"Enter:Crate", "Exit:Crate"}));
+}
+
 TEST(Contacts, ColliderOnAChildReportsToTheChildAndToItsBodyObject) {
     Journal journal;
     Scene scene;
