@@ -26,6 +26,7 @@ struct ColliderRecord;
 struct PhysicsMaterial2D {
     float friction = 0.4f;    ///< 0: slides freely
     float bounciness = 0.0f;  ///< 0: no bounce, 1: bounces back at full speed
+    /// Equal when both values are.
     constexpr bool operator==(const PhysicsMaterial2D&) const = default;
 };
 
@@ -33,7 +34,7 @@ struct PhysicsMaterial2D {
 struct ColliderShape2D {
     /// The kind of primitive.
     enum class Kind { Circle, Polygon, Chain };
-    Kind kind = Kind::Circle;
+    Kind kind = Kind::Circle;   ///< which primitive
     Vec2 center;                ///< circle centre
     float radius = 0.0f;        ///< circle radius
     std::vector<Vec2> points;   ///< polygon corners (convex, at most 8) or chain points
@@ -90,9 +91,13 @@ public:
     /// Width and height in local units.
     Vec2 size{1.0f, 1.0f};
 
+    /// "BoxCollider2D".
     std::string_view typeName() const override { return "BoxCollider2D"; }
+    /// See `Collider2D::AppendShapes`.
     void AppendShapes(const Affine2D& toBody, std::vector<ColliderShape2D>& out) const override;
+    /// See `Collider2D::Validate`.
     std::string Validate() const override;
+    /// See `Collider2D::AppendShapeKey`.
     void AppendShapeKey(std::vector<float>& out) const override;
 };
 
@@ -102,9 +107,13 @@ public:
     /// Radius in local units.
     float radius = 0.5f;
 
+    /// "CircleCollider2D".
     std::string_view typeName() const override { return "CircleCollider2D"; }
+    /// See `Collider2D::AppendShapes`.
     void AppendShapes(const Affine2D& toBody, std::vector<ColliderShape2D>& out) const override;
+    /// See `Collider2D::Validate`.
     std::string Validate() const override;
+    /// See `Collider2D::AppendShapeKey`.
     void AppendShapeKey(std::vector<float>& out) const override;
 };
 
@@ -121,9 +130,13 @@ public:
     /// The long axis.
     CapsuleDirection2D direction = CapsuleDirection2D::Vertical;
 
+    /// "CapsuleCollider2D".
     std::string_view typeName() const override { return "CapsuleCollider2D"; }
+    /// See `Collider2D::AppendShapes`.
     void AppendShapes(const Affine2D& toBody, std::vector<ColliderShape2D>& out) const override;
+    /// See `Collider2D::Validate`.
     std::string Validate() const override;
+    /// See `Collider2D::AppendShapeKey`.
     void AppendShapeKey(std::vector<float>& out) const override;
 };
 
@@ -134,15 +147,20 @@ public:
     /// Corners in local units, in order around the outline.
     std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
 
+    /// "PolygonCollider2D".
     std::string_view typeName() const override { return "PolygonCollider2D"; }
+    /// See `Collider2D::AppendShapes`.
     void AppendShapes(const Affine2D& toBody, std::vector<ColliderShape2D>& out) const override;
+    /// See `Collider2D::Validate`.
     std::string Validate() const override;
+    /// See `Collider2D::AppendShapeKey`.
     void AppendShapeKey(std::vector<float>& out) const override;
 };
 
 /// A chain of segments, for tile-map ground: a closed `loop` is solid inside and collides with
 /// what is outside it; an open chain collides on the left of its direction, so a ground surface
-/// drawn from left to right is stood on from above. Chains have no area (no mass).
+/// drawn from left to right is stood on from above and passed through from below. Rays find a
+/// chain from either side. Chains have no area (no mass).
 class ChainCollider2D final : public Collider2D {
 public:
     /// Points in local units, moved by `offset`.
@@ -150,9 +168,13 @@ public:
     /// True: the last point joins the first.
     bool loop = false;
 
+    /// "ChainCollider2D".
     std::string_view typeName() const override { return "ChainCollider2D"; }
+    /// See `Collider2D::AppendShapes`.
     void AppendShapes(const Affine2D& toBody, std::vector<ColliderShape2D>& out) const override;
+    /// See `Collider2D::Validate`.
     std::string Validate() const override;
+    /// See `Collider2D::AppendShapeKey`.
     void AppendShapeKey(std::vector<float>& out) const override;
 };
 

@@ -26,7 +26,9 @@ struct LayerMask {
     static constexpr LayerMask Of(int layer) {
         return LayerMask{(layer >= 0 && layer < 32) ? (1u << static_cast<unsigned>(layer)) : 0u};
     }
+    /// The layers of both masks.
     constexpr LayerMask operator|(LayerMask o) const { return LayerMask{value | o.value}; }
+    /// Equal when the same layers are in both.
     constexpr bool operator==(const LayerMask&) const = default;
 };
 

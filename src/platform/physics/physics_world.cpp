@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +18,8 @@ namespace {
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 constexpr float kMaxRayLength = 1.0e6f;
+// Rays up to this long test the fixtures around them directly instead of walking the tree.
+constexpr float kShortRay = 1.0f;
 // Points of a chain closer than this are merged (Box2D needs segments longer than its slop).
 constexpr float kChainWeld = 1.5f * b2_linearSlop;
 // Smallest polygon area and circle radius the world builds (smaller pieces come from a scale
@@ -187,7 +188,13 @@ struct PhysicsWorldImpl {
             return true;
         }
     };
-    struct PointAndPoint {
+    struct RayHit {
+        const ColliderRecord* collider;
+        Vec2 point;
+        Vec2 normal;
+        float fraction;
+    };
+    struct ScanPoint {
         std::uint64_t key;
         ContactPoint2D point;
     };
@@ -212,10 +219,11 @@ struct PhysicsWorldImpl {
     std::vector<Event> events;
     std::size_t nextEvent = 0;
     std::vector<ContactPoint2D> contactPool;
-    std::vector<PointAndPoint> scanPoints;
+    std::vector<ScanPoint> scanPoints;
     std::vector<float> keyScratch;
     std::vector<ColliderShape2D> shapeScratch;
     mutable std::vector<const b2FixtureProxy*> proxyScratch;
+    mutable std::vector<RayHit> rayScratch;
     std::uint32_t nextColliderId = 1;
     std::uint64_t nextSerial = 1;
     std::uint64_t steps = 0;
@@ -363,42 +371,48 @@ struct PhysicsWorldImpl {
         }
     }
 
+    // The body's mass from its colliders' shapes and densities (or the designer's mass spread
+    // over them). Box2D never computes masses itself here: every fixture has density 0, so
+    // shapes that are tiny next to their distance from the body's origin cannot trip its checks.
     void UpdateMass(BodyRecord& b) {
         b.massDirty = false;
         if (!b.rb || b.body->GetType() != b2_dynamicBody) return;
-        float total = 0.0f;
+        double total = 0.0, cx = 0.0, cy = 0.0, inertia = 0.0;
         for (ColliderRecord* c : b.colliders) {
+            if (!(c->builtDensity > 0.0f)) continue;
             for (b2Fixture* f : c->fixtures) {
-                f->SetDensity(c->builtDensity);
                 b2MassData md;
-                f->GetMassData(&md);
+                f->GetShape()->ComputeMass(&md, c->builtDensity);
                 total += md.mass;
+                cx += static_cast<double>(md.mass) * md.center.x;
+                cy += static_cast<double>(md.mass) * md.center.y;
+                inertia += md.I;
             }
         }
         Rigidbody2D& rb = *b.rb;
-        if (rb.useAutoMass) {
-            b.body->ResetMassData();
-            rb.mass = b.mass = b.body->GetMass();
-            return;
+        double target = total > 0.0 ? total : 1.0;
+        if (!rb.useAutoMass) {
+            target = rb.mass;
+            if (!(rb.mass > 0.0f) || !std::isfinite(rb.mass)) {
+                ReportBody(b, "mass: must be more than 0; the body weighs 1");
+                target = 1.0;
+            }
         }
-        float target = rb.mass;
-        if (!(target > 0.0f) || !std::isfinite(target)) {
-            ReportBody(b, "mass: must be more than 0; the body weighs 1");
-            target = 1.0f;
+        b2MassData out;
+        out.mass = static_cast<float>(target);
+        out.center.SetZero();
+        out.I = 0.0f;
+        if (total > 0.0) {
+            double ux = cx / total, uy = cy / total;
+            double d2 = ux * ux + uy * uy;
+            double central = (inertia - total * d2) * (target / total);
+            out.center.Set(static_cast<float>(ux), static_cast<float>(uy));
+            // Box2D subtracts the offset part again in single precision: leave a shape that would
+            // not survive that without turning inertia (it does not spin).
+            if (central > 0.0 && central > 1.0e-5 * target * d2) out.I = static_cast<float>(central + target * d2);
         }
-        if (total > 0.0f) {
-            // Scaling the densities keeps the centre and the spread of the mass.
-            float scale = target / total;
-            for (ColliderRecord* c : b.colliders)
-                for (b2Fixture* f : c->fixtures) f->SetDensity(c->builtDensity * scale);
-            b.body->ResetMassData();
-        } else {
-            b2MassData md;
-            md.mass = target;
-            md.center.SetZero();
-            md.I = 0.0f;
-            b.body->SetMassData(&md);
-        }
+        b.body->SetMassData(&out);
+        if (rb.useAutoMass) rb.mass = b.mass = out.mass;
     }
 
     void WakeAround(BodyRecord& b) {
@@ -548,7 +562,7 @@ struct PhysicsWorldImpl {
                 def.shape = &chain;
                 break;
         }
-        def.density = c.builtDensity;
+        def.density = 0.0f;  // masses are the world's own (UpdateMass)
         def.friction = c.builtMaterial.friction;
         def.restitution = c.builtMaterial.bounciness;
         def.isSensor = c.builtTrigger;
@@ -867,7 +881,7 @@ struct PhysicsWorldImpl {
                 scanPoints.push_back({key, {FromB2(wm.points[i]), FromB2(n), wm.separations[i]}});
         }
         std::stable_sort(scanPoints.begin(), scanPoints.end(),
-                         [](const PointAndPoint& x, const PointAndPoint& y) { return x.key < y.key; });
+                         [](const ScanPoint& x, const ScanPoint& y) { return x.key < y.key; });
 
         std::vector<Event> exits, enters, stays;
         std::size_t cursor = 0;
@@ -1033,7 +1047,8 @@ struct PhysicsWorldImpl {
             if (col.gameObject().layer != c.builtLayer) {
                 c.builtLayer = col.gameObject().layer;
                 for (b2Fixture* f : c.fixtures) f->Refilter();
-                c.body->overlapDirty = true;
+                c.body->overlapDirty = c.body->wakeAround = true;
+                MarkChanged(*c.body);
             }
             if (col.isTrigger != c.builtTrigger) {
                 Rebuild(c);
@@ -1126,21 +1141,14 @@ struct PhysicsWorldImpl {
         return h;
     }
 
-    struct RayHit {
-        const ColliderRecord* collider;
-        Vec2 point;
-        Vec2 normal;
-        float fraction;
-    };
-
     struct RayCollector final : b2RayCastCallback {
         LayerMask mask;
         QueryOptions2D options;
         bool all = false;
-        std::vector<RayHit> hits;
+        std::vector<RayHit>* hits = nullptr;
         float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
             if (!Accept(*f, mask, options)) return -1.0f;
-            hits.push_back({RecordOf(f), FromB2(point), FromB2(normal), fraction});
+            hits->push_back({RecordOf(f), FromB2(point), FromB2(normal), fraction});
             return all ? 1.0f : fraction;
         }
     };
@@ -1160,32 +1168,77 @@ struct PhysicsWorldImpl {
         }
     }
 
-    std::vector<RayHit> Cast(Vec2 origin, Vec2 direction, float distance, LayerMask mask, const QueryOptions2D& options,
-                             bool all, float& length) const {
-        RayCollector collector;
-        collector.mask = mask;
-        collector.options = options;
-        collector.all = all;
+    // Every fixture the ray meets, into `rayScratch`, unsorted (a collider may appear more than once).
+    bool CastRaw(Vec2 origin, Vec2 direction, float distance, LayerMask mask, const QueryOptions2D& options, bool all,
+                 float& length) const {
+        rayScratch.clear();
         Vec2 d = direction.Normalized();
         length = 0.0f;
-        if (d == Vec2{} || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return {};
+        if (d == Vec2{} || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return false;
         length = std::isnan(distance) ? 0.0f : std::clamp(distance, 0.0f, kMaxRayLength);
-        if (length > 0.0f) world.RayCast(&collector, ToB2(origin), ToB2(origin + d * length));
-        if (options.startInColliders) Inside(origin, d, mask, options, collector.hits);
-        // One hit per collider (its nearest), nearest first, then in the order colliders entered.
-        auto order = [](const RayHit& x, const RayHit& y) {
+        const b2Vec2 p1 = ToB2(origin), p2 = ToB2(origin + d * length);
+        if (length > kShortRay) {
+            RayCollector collector;
+            collector.mask = mask;
+            collector.options = options;
+            collector.all = all;
+            collector.hits = &rayScratch;
+            world.RayCast(&collector, p1, p2);
+            if (options.startInColliders) Inside(origin, d, mask, options, rayScratch);
+            return true;
+        }
+        // A short ray (a probe): one look at the few fixtures around it does both tests.
+        b2AABB box;
+        box.lowerBound = b2Min(p1, p2) - b2Vec2(b2_linearSlop, b2_linearSlop);
+        box.upperBound = b2Max(p1, p2) + b2Vec2(b2_linearSlop, b2_linearSlop);
+        Collect(box);
+        b2RayCastInput input;
+        input.p1 = p1;
+        input.p2 = p2;
+        input.maxFraction = 1.0f;
+        for (const b2FixtureProxy* proxy : proxyScratch) {
+            const b2Fixture& f = *proxy->fixture;
+            if (!Accept(f, mask, options)) continue;
+            const b2Transform& xf = f.GetBody()->GetTransform();
+            if (options.startInColliders && f.GetShape()->TestPoint(xf, p1)) {
+                rayScratch.push_back({RecordOf(&f), origin, -d, 0.0f});
+                continue;
+            }
+            b2RayCastOutput out;
+            if (length > 0.0f && f.GetShape()->RayCast(&out, input, xf, proxy->childIndex))
+                rayScratch.push_back({RecordOf(&f), FromB2(p1 + out.fraction * (p2 - p1)), FromB2(out.normal), out.fraction});
+        }
+        return true;
+    }
+
+    static bool Before(const RayHit& x, const RayHit& y) {
+        if (x.fraction != y.fraction) return x.fraction < y.fraction;
+        return x.collider->id < y.collider->id;
+    }
+
+    // The nearest hit (among equally near ones, the collider that entered the world first).
+    const RayHit* CastFirst(Vec2 origin, Vec2 direction, float distance, LayerMask mask, const QueryOptions2D& options,
+                            float& length) const {
+        if (!CastRaw(origin, direction, distance, mask, options, false, length)) return nullptr;
+        const RayHit* best = nullptr;
+        for (const RayHit& h : rayScratch)
+            if (!best || Before(h, *best)) best = &h;
+        return best;
+    }
+
+    // One hit per collider (its nearest), nearest first.
+    std::vector<RayHit> CastAll(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                                const QueryOptions2D& options, float& length) const {
+        if (!CastRaw(origin, direction, distance, mask, options, true, length)) return {};
+        std::vector<RayHit> hits = rayScratch;
+        std::sort(hits.begin(), hits.end(), [](const RayHit& x, const RayHit& y) {
             if (x.collider->id != y.collider->id) return x.collider->id < y.collider->id;
             return x.fraction < y.fraction;
-        };
-        std::sort(collector.hits.begin(), collector.hits.end(), order);
-        collector.hits.erase(std::unique(collector.hits.begin(), collector.hits.end(),
-                                         [](const RayHit& x, const RayHit& y) { return x.collider == y.collider; }),
-                             collector.hits.end());
-        std::sort(collector.hits.begin(), collector.hits.end(), [](const RayHit& x, const RayHit& y) {
-            if (x.fraction != y.fraction) return x.fraction < y.fraction;
-            return x.collider->id < y.collider->id;
         });
-        return std::move(collector.hits);
+        hits.erase(std::unique(hits.begin(), hits.end(), [](const RayHit& x, const RayHit& y) { return x.collider == y.collider; }),
+                   hits.end());
+        std::sort(hits.begin(), hits.end(), Before);
+        return hits;
     }
 
     std::vector<Collider2D*> Overlap(const b2Shape& shape, const b2Transform& xf, LayerMask mask,
@@ -1239,8 +1292,11 @@ void PhysicsWorld::SetLayers(const Layers& table) {
     impl->layers = table;
     for (const auto& c : impl->colliders) {
         for (b2Fixture* f : c->fixtures) f->Refilter();
-        if (c->body) c->body->overlapDirty = true;
+        if (!c->body) continue;
+        c->body->overlapDirty = c->body->wakeAround = true;
+        impl->MarkChanged(*c->body);
     }
+    impl->FinishChanges();
 }
 
 bool PhysicsWorld::LoadLayers(const std::string& path) {
@@ -1256,16 +1312,15 @@ bool PhysicsWorld::LoadLayers(const std::string& path) {
 RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
                                    QueryOptions2D options) const {
     float length = 0.0f;
-    auto hits = impl->Cast(origin, direction, distance, mask, options, false, length);
-    if (hits.empty()) return {};
-    const auto& h = hits.front();
-    return PhysicsWorldImpl::MakeHit(*h.collider, h.point, h.normal, h.fraction, length);
+    const PhysicsWorldImpl::RayHit* h = impl->CastFirst(origin, direction, distance, mask, options, length);
+    if (!h) return {};
+    return PhysicsWorldImpl::MakeHit(*h->collider, h->point, h->normal, h->fraction, length);
 }
 
 std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
                                                    QueryOptions2D options) const {
     float length = 0.0f;
-    auto hits = impl->Cast(origin, direction, distance, mask, options, true, length);
+    auto hits = impl->CastAll(origin, direction, distance, mask, options, length);
     std::vector<RaycastHit2D> out;
     out.reserve(hits.size());
     for (const auto& h : hits) out.push_back(PhysicsWorldImpl::MakeHit(*h.collider, h.point, h.normal, h.fraction, length));

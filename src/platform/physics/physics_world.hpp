@@ -46,9 +46,12 @@ struct QueryOptions2D {
 ///    began, then those that go on, each group in the order the colliders entered the world.
 ///
 /// A collider that leaves the world (disabled, its object deactivated or destroyed, its body
-/// removed, its trigger flag switched) ends its contacts with exit callbacks at once; when that
-/// happens inside a callback, the exits follow right after that callback returns. Every exit
-/// matches an enter that was delivered. Handlers may destroy, deactivate, re-parent, switch
+/// removed) ends its contacts with exit callbacks at once; when that happens inside a callback,
+/// the exits follow right after that callback returns (for an object destroyed outright, before
+/// it is gone). The components of an object that is no longer active hear nothing. A collider
+/// whose trigger flag is switched ends its contacts at the next step, ahead of that step's
+/// other callbacks, and begins them anew as the other kind. Every exit matches an enter that
+/// was delivered to the same side. Handlers may destroy, deactivate, re-parent, switch
 /// colliders and spawn freely. Runs are deterministic: the same inputs give the same trace.
 ///
 /// Queries see the world as of the last step (or `SyncTransforms`), and see triggers unless
@@ -57,6 +60,7 @@ class PhysicsWorld final : public SceneSystem {
 public:
     /// A world with gravity (0, -9.81) and the default layer table.
     explicit PhysicsWorld(Scene& scene);
+    /// Frees Box2D's world (the scene has removed every body and collider by then).
     ~PhysicsWorld() override;
 
     /// One physics step of `dt` seconds; the scene calls it.
