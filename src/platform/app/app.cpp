@@ -54,11 +54,15 @@ App::~App() {
     screen.reset();
 }
 
-void App::SetReplay(std::unique_ptr<ReplayPlayer> player) { replay = std::move(player); }
+void App::SetReplay(std::unique_ptr<ReplayPlayer> player) {
+    replay = std::move(player);
+    replayOrigin = elapsed;
+}
 
 void App::SetRecording(std::string path) {
     recordPath = std::move(path);
     recorder = std::make_unique<ReplayRecorder>();
+    recordOrigin = elapsed;
 }
 
 void App::ScheduleScreenshot(std::string path, double atSeconds) {
@@ -108,9 +112,9 @@ RunEnd App::Run(double maxSeconds, const std::function<bool()>& stop, const std:
             FinishRecording();
             return RunEnd::Closed;
         }
-        if (replay) replay->Advance(elapsed, *world);
+        if (replay) replay->Advance(elapsed - replayOrigin, *world);
         world->Frame(static_cast<float>(dt));
-        if (recorder) recorder->Capture(elapsed, *world);
+        if (recorder) recorder->Capture(elapsed - recordOrigin, *world);
         DrawFrame();
         if (afterFrame) afterFrame();
         if (stop && stop()) {

@@ -53,9 +53,10 @@ public:
     /// The window (headless windows too).
     Window& window() { return *screen; }
 
-    /// Plays the timed inputs of `script` as game time passes.
+    /// Plays the timed inputs of `player`, its times counted from now (a level start).
     void SetReplay(std::unique_ptr<ReplayPlayer> player);
-    /// Records what the player presses into a replay written to `path` when the run ends.
+    /// Records what the player presses from now on into a replay written to `path` when the
+    /// run ends, its times counted from now.
     void SetRecording(std::string path);
     /// Writes a PNG of the frame drawn `atSeconds` after the start (the first frame at 0).
     void ScheduleScreenshot(std::string path, double atSeconds);
@@ -81,7 +82,9 @@ private:
     std::unique_ptr<Scene> world;
     std::unique_ptr<SdlInputBridge> inputBridge;
     std::unique_ptr<ReplayPlayer> replay;
+    double replayOrigin = 0.0;
     std::unique_ptr<ReplayRecorder> recorder;
+    double recordOrigin = 0.0;
     std::string recordPath;
     std::string screenshotPath;
     double screenshotAt = 0.0;

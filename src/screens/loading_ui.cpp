@@ -1,0 +1,49 @@
+#include "screens/loading_ui.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "platform/app/app.hpp"
+#include "platform/content/scene_loader.hpp"
+#include "platform/engine/scene.hpp"
+#include "platform/log/log.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+
+namespace jf {
+
+void LoadingUI::Awake() {
+    if (Application* app = scene().Service<Application>()) app->targetFrameRate = 60;
+}
+
+void LoadingUI::Start() {
+    int a = scene().RandomRange(0, static_cast<int>(tips.size()));
+    if (a < static_cast<int>(tips.size()))
+        if (GameObject* tip = tips[static_cast<std::size_t>(a)].Get()) tip->SetActive(true);
+    LoadLevel(1);
+}
+
+void LoadingUI::LoadLevel(int sceneIndex) { StartRoutine(LoadAsyncGame(sceneIndex)); }
+
+Routine LoadingUI::LoadAsyncGame(int sceneIndex) {
+    std::shared_ptr<AsyncOperation> op = scene().System<SceneLoader>().LoadAsync(sceneIndex);
+    op->allowSceneActivation = false;
+    for (;;) {
+        if (op->isDone()) {
+            if (op->failed())
+                for (const ContentError& e : op->errors()) Log::Error(e.What());
+            co_return;
+        }
+        float p = op->progress();
+        if (Text* txt = loadingTxt.Get()) txt->text = std::to_string(static_cast<int>(std::lround(p * 100.0f))) + "%";
+        if (Image* img = loadingImg.Get()) img->fillAmount = p;
+        if (p == 0.9f) {
+            // The loader holds at exactly 0.9 until it may switch to the game.
+            if (Image* img = loadingImg.Get()) img->fillAmount = 1.0f;
+            op->allowSceneActivation = true;
+        }
+        co_await nextFrame();
+    }
+}
+
+}  // namespace jf

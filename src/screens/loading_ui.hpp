@@ -1,0 +1,37 @@
+#pragma once
+// The loading screen: caps the frame rate, shows a random tip and loads the game scene in the
+// background with a percentage and a progress bar.
+
+#include <vector>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/handle.hpp"
+#include "platform/engine/routine.hpp"
+
+namespace jf {
+
+class Image;
+class Text;
+
+/// The only screen of the first scene.
+class LoadingUI final : public Component {
+public:
+    /// The tips, all inactive in the scene; one is shown.
+    std::vector<ObjectRef> tips;
+    /// The progress bar.
+    ComponentRef<Image> loadingImg;
+    /// The percentage.
+    ComponentRef<Text> loadingTxt;
+
+    /// Starts loading the scene with build index `sceneIndex` (nothing in the game calls it).
+    void LoadLevel(int sceneIndex);
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    Routine LoadAsyncGame(int sceneIndex);
+};
+
+}  // namespace jf
