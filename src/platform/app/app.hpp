@@ -32,7 +32,9 @@ struct AppSettings {
     int width = 1280;               ///< window size in pixels
     int height = 720;
     std::uint32_t seed = 1;         ///< the scene's random numbers
-    double headlessFrame = 1.0 / 60.0;   ///< frame length of the headless clock
+    /// Frame length of the headless clock: one physics step per frame, so a run repeats exactly
+    /// whenever the loading finishes.
+    double headlessFrame = 0.02;
 };
 
 /// Why `App::Run` returned.
