@@ -12,6 +12,7 @@
 
 #include "core/character_movement.hpp"
 #include "core/character_view.hpp"
+#include "core/game_content.hpp"
 #include "core/game_registry.hpp"
 #include "core/map_manager.hpp"
 #include "core/player_controller.hpp"
@@ -40,25 +41,6 @@ namespace jf {
 namespace {
 
 const std::string kContentDir = JF_SOURCE_CONTENT_DIR;
-const std::string kBuiltContentDir = JF_BUILD_CONTENT_DIR;
-
-/// Everything a registry needs to read the game's files.
-struct Catalogue {
-    AssetSources sources;
-    Layers layers;
-    std::unique_ptr<Registry> registry = std::make_unique<Registry>();
-
-    explicit Catalogue(const std::string& contentDir) {
-        sources.sprites = std::make_shared<Sprites>(kBuiltContentDir + "/atlases");
-        sources.clips = std::make_shared<AudioClips>(kBuiltContentDir);
-        sources.skeletons = std::make_shared<SkeletonLibrary>(contentDir + "/skeletons");
-        LayersLoadResult loaded = Layers::Load(contentDir + "/config/physics_layers.json");
-        if (!loaded.error.empty()) Log::Error(loaded.error);
-        layers = loaded.layers;
-        RegisterEngineComponents(*registry, sources, layers);
-        RegisterGameComponents(*registry);
-    }
-};
 
 /// The levels played in this run, and how the last one ended. Until the screens exist, a
 /// finished level leads straight into the next start: a win into the next level, a loss into
@@ -210,9 +192,8 @@ int PrintPrefs(const CommandLine& options) {
 }
 
 int CheckContentCommand(const CommandLine& options) {
-    std::string dir = options.contentDir.empty() ? kContentDir : options.contentDir;
-    Catalogue catalogue(dir);
-    return RunContentCheck(dir, *catalogue.registry, std::cout);
+    GameContent content(options.contentDir.empty() ? kContentDir : options.contentDir);
+    return RunContentCheck(content.contentDir(), content.registry(), std::cout);
 }
 
 int Play(const CommandLine& options) {
@@ -231,23 +212,17 @@ int Play(const CommandLine& options) {
         std::cerr << "jestfall: " << error << "\n";
         return 1;
     }
-    Catalogue catalogue(kContentDir);
+    GameContent content(kContentDir);
     Scene& scene = app->scene();
     scene.SetService<Prefs>(prefs);
     scene.SetService<AnalyticsService>(analytics);
-    scene.SetService<Sprites>(catalogue.sources.sprites);
-    scene.SetService<AudioClips>(catalogue.sources.clips);
-    scene.SetService<SkeletonLibrary>(catalogue.sources.skeletons);
-    scene.SetService<TemplateLibrary>(std::make_shared<TemplateLibrary>(*catalogue.registry, kContentDir));
-    scene.System<PhysicsWorld>().SetLayers(catalogue.layers);
-    SceneLoader& loader = scene.System<SceneLoader>();
-    loader.SetBuildScenes({"loading", "game"});
-    std::shared_ptr<AsyncOperation> first = loader.LoadAsync(0);
+    content.Provide(scene);
+    std::shared_ptr<AsyncOperation> first = scene.System<SceneLoader>().LoadAsync(0);
 
     if (!options.screenshotFile.empty()) app->ScheduleScreenshot(options.screenshotFile, options.screenshotAt);
     Session session(*app, options);
     bool screenshotOnly = headless && !options.screenshotFile.empty() && !options.level;
-    double limit = headless ? options.maxSeconds : 0.0;
+    double limit = (headless || options.maxSecondsGiven) ? options.maxSeconds : 0.0;
     app->Run(limit, [&] {
         if (first->failed()) return true;
         bool over = session.AfterFrame();

@@ -85,6 +85,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 atGiven = true;
             } else {
                 o.maxSeconds = s;
+                o.maxSecondsGiven = true;
             }
         } else {
             result.error = "unknown argument \"" + a + "\" (see --help)";

@@ -20,6 +20,7 @@ struct CommandLine {
     std::string replayFile;         ///< --replay FILE: play these timed inputs
     std::string recordFile;         ///< --record FILE: write the player's inputs here
     double maxSeconds = 120.0;      ///< --max-seconds S: a headless run stops after S game seconds
+    bool maxSecondsGiven = false;   ///< true when --max-seconds was given (a window then closes after S too)
     std::string traceFile;          ///< --trace FILE: one JSON line per frame of the player's state
     std::string screenshotFile;     ///< --screenshot FILE: write a PNG of the frame at --at
     double screenshotAt = 0.0;      ///< --at SECONDS

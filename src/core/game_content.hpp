@@ -1,0 +1,55 @@
+#pragma once
+// The game's content as one object: the registry of every component, where assets come from,
+// the physics layers and the library of templates, levels and scenes. The game, the tests and
+// the benchmarks all set a scene up through it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/content/content_error.hpp"
+#include "platform/content/engine_components.hpp"
+#include "platform/content/registry.hpp"
+#include "platform/physics/layers.hpp"
+
+namespace jf {
+
+class Scene;
+class TemplateLibrary;
+
+/// The registry, asset sources, layers and template library of a content folder.
+class GameContent {
+public:
+    /// The content of `contentDir` (sources) with the files the build generated in `builtDir`.
+    explicit GameContent(std::string contentDir = JF_SOURCE_CONTENT_DIR, std::string builtDir = JF_BUILD_CONTENT_DIR);
+    GameContent(const GameContent&) = delete;
+    GameContent& operator=(const GameContent&) = delete;
+    ~GameContent();
+
+    /// Every component type of the engine and the game.
+    const Registry& registry() const { return *reg; }
+    /// Sprites, clips and skeletons by name.
+    const AssetSources& sources() const { return assets; }
+    /// The physics layers and their collision matrix.
+    const Layers& layers() const { return layerTable; }
+    /// Templates, levels and scenes.
+    const std::shared_ptr<TemplateLibrary>& library() const { return templates; }
+    /// The content folder.
+    const std::string& contentDir() const { return dir; }
+
+    /// Gives `scene` the asset registries, the template library, the physics layers and the
+    /// build order of the scenes ("loading", then "game").
+    void Provide(Scene& scene) const;
+    /// Builds scene `name` (of scenes/) into `scene` now, replacing what does not survive scene
+    /// loads; false with `errors` when the file has problems (then nothing was changed).
+    bool LoadSceneNow(Scene& scene, const std::string& name, std::vector<ContentError>& errors) const;
+
+private:
+    std::string dir;
+    AssetSources assets;
+    Layers layerTable;
+    std::unique_ptr<Registry> reg;
+    std::shared_ptr<TemplateLibrary> templates;
+};
+
+}  // namespace jf
