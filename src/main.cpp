@@ -202,6 +202,8 @@ int Play(const CommandLine& options) {
     std::shared_ptr<Prefs> prefs = SqlitePrefs::Open(SettingsPath(dataDir));
     auto analytics = std::make_shared<JsonLinesAnalytics>(dataDir + "/analytics.jsonl");
 
+    // The content outlives the run: the scene loader may still be reading files when it ends.
+    GameContent content(kContentDir);
     AppSettings settings;
     settings.headless = headless;
     settings.fullscreen = options.fullscreen;
@@ -212,7 +214,6 @@ int Play(const CommandLine& options) {
         std::cerr << "jestfall: " << error << "\n";
         return 1;
     }
-    GameContent content(kContentDir);
     Scene& scene = app->scene();
     scene.SetService<Prefs>(prefs);
     scene.SetService<AnalyticsService>(analytics);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/audio/audio_device.hpp"
+#include "platform/content/scene_loader.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/log/log.hpp"
@@ -112,6 +113,8 @@ RunEnd App::Run(double maxSeconds, const std::function<bool()>& stop, const std:
             FinishRecording();
             return RunEnd::Closed;
         }
+        if (config.headless)
+            if (SceneLoader* loader = world->FindSystem<SceneLoader>()) loader->WaitUntilRead();
         if (replay) replay->Advance(elapsed - replayOrigin, *world);
         world->Frame(static_cast<float>(dt));
         if (recorder) recorder->Capture(elapsed - recordOrigin, *world);

@@ -69,6 +69,11 @@ std::shared_ptr<AsyncOperation> SceneLoader::LoadAsync(std::string nameOrPath) {
     return op;
 }
 
+void SceneLoader::WaitUntilRead() {
+    for (Load& load : loads)
+        if (load.worker.joinable()) load.worker.join();
+}
+
 void SceneLoader::Finish(Load& load) {
     if (load.worker.joinable()) load.worker.join();
     load.op->done = true;

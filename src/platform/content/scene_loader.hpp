@@ -74,6 +74,9 @@ public:
     std::shared_ptr<AsyncOperation> LoadAsync(int buildIndex);
     /// Number of loads not yet done.
     std::size_t pending() const { return loads.size(); }
+    /// Blocks until every load under way has finished reading its files. A headless run calls
+    /// it before each frame, so loading takes the same number of frames on any machine.
+    void WaitUntilRead();
 
     /// Activates the oldest ready load when it is allowed to (loads activate in request order).
     void AfterUpdate(float dt) override;

@@ -1,0 +1,54 @@
+# Whole-program checks: the game binary itself, as a player, a level designer or CI runs it.
+# Each run gets a fresh data directory in the build tree.
+
+set(JF_GAME $<TARGET_FILE:jestfall>)
+set(JF_RUNS ${CMAKE_BINARY_DIR}/test_runs)
+set(JF_ENV "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+
+function(jf_cli_test name label pass_regex script)
+  add_test(NAME ${name} COMMAND sh -c "${script}" WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS ${label} ENVIRONMENT "${JF_ENV}")
+  if(pass_regex)
+    set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${pass_regex}")
+  endif()
+endfunction()
+
+# Every level's solution replay wins it.
+file(GLOB JF_LEVEL_REPLAYS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/levels/level_*.replay)
+foreach(replay IN LISTS JF_LEVEL_REPLAYS)
+  get_filename_component(level ${replay} NAME_WE)
+  string(REGEX REPLACE "^level_0*" "" number ${level})
+  jf_cli_test(cli.${level}_replay_wins core "\"outcome\":\"won\""
+    "rm -rf ${JF_RUNS}/${level} && ${JF_GAME} --headless --level ${number} --replay ${replay} --max-seconds 60 --data-dir ${JF_RUNS}/${level}")
+endforeach()
+
+# The ground before the third level's flag is only a picture: trusting it is a death.
+jf_cli_test(cli.level_03_fake_floor_kills core "\"outcome\":\"lost\""
+  "rm -rf ${JF_RUNS}/fake_floor && sed '$d' content/levels/level_03.replay > ${JF_RUNS}/fake_floor.replay && ${JF_GAME} --headless --level 3 --replay ${JF_RUNS}/fake_floor.replay --max-seconds 60 --data-dir ${JF_RUNS}/fake_floor")
+
+# One start on a fresh data directory stores exactly the first-run values.
+jf_cli_test(cli.first_run_prefs core
+  "^\\{\"IsFirstPlay\":1,\"LevelPlay\":1,\"LevelUnlock\":\"AQEAAAA=\",\"LevelWin\":\"AQ==\",\"Music\":1,\"SkinUnlock\":\"AQAAAAA=\",\"SoundFx\":1\\}"
+  "rm -rf ${JF_RUNS}/first && ${JF_GAME} --headless --max-seconds 1 --data-dir ${JF_RUNS}/first > /dev/null && ${JF_GAME} --prefs --data-dir ${JF_RUNS}/first")
+
+# The content check passes on the shipped content and names the field of a broken copy.
+jf_cli_test(cli.check_content_passes content "is sound" "${JF_GAME} --check-content")
+jf_cli_test(cli.check_content_names_broken_field content
+  "flag_goal.json: object \"FlagGoal\", component \"BoxCollider2D\", field \"isTrigger\": expected true or false"
+  "rm -rf ${JF_RUNS}/broken && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/broken && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' ${JF_RUNS}/broken/prefabs/flag_goal.json && ! ${JF_GAME} --check-content ${JF_RUNS}/broken")
+
+# What a player sees two seconds after start, as a PNG.
+jf_cli_test(cli.headless_screenshot render ""
+  "rm -rf ${JF_RUNS}/shot && mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ${JF_GAME} --headless --screenshot ${CMAKE_BINARY_DIR}/screenshots/start_at_2s.png --at 2 --data-dir ${JF_RUNS}/shot && test -s ${CMAKE_BINARY_DIR}/screenshots/start_at_2s.png")
+
+# The real game window under a virtual X server: opens, draws frames and closes cleanly.
+find_program(JF_XVFB_RUN xvfb-run)
+if(JF_XVFB_RUN)
+  add_test(NAME cli.window_under_xvfb
+    COMMAND sh -c "rm -rf ${JF_RUNS}/window && ${JF_XVFB_RUN} -a -s '-screen 0 1280x720x24' ${JF_GAME} --windowed --mute --level 1 --max-seconds 3 --data-dir ${JF_RUNS}/window"
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  # The X client libraries (D-Bus, Mesa's GL) keep allocations to the end of the process that
+  # the leak checker reports; our own code's leaks are checked by every other test.
+  set_tests_properties(cli.window_under_xvfb PROPERTIES LABELS render
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
+endif()
