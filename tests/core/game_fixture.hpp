@@ -1,0 +1,60 @@
+#pragma once
+// The real game scene, loaded from the shipped content into a headless scene with an in-memory
+// settings store: what scenario tests and benchmarks play in.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_content.hpp"
+#include "core/map_manager.hpp"
+#include "core/player_controller.hpp"
+#include "core/user_config.hpp"
+#include "platform/engine/scene.hpp"
+#include "platform/log/log.hpp"
+#include "platform/prefs/memory_prefs.hpp"
+#include "platform/services/analytics.hpp"
+
+namespace jf::testing {
+
+struct GameFixture {
+    GameContent content;
+    std::shared_ptr<MemoryPrefs> prefs = std::make_shared<MemoryPrefs>();
+    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    std::unique_ptr<Scene> scene;
+    std::vector<ContentError> errors;
+
+    /// Loads the game scene; `skin` is the character in use (stored as after earlier runs).
+    explicit GameFixture(int skin = 0) {
+        if (skin != 0) {
+            prefs->SetInt("IsFirstPlay", 1);
+            prefs->SetInt("LevelPlay", 1);
+            prefs->SetInt("SkinUsing", skin);
+        }
+        scene = std::make_unique<Scene>(1);
+        scene->SetService<Prefs>(prefs);
+        scene->SetService<AnalyticsService>(analytics);
+        content.Provide(*scene);
+        loaded = content.LoadSceneNow(*scene, "game", errors);
+        Step(1);
+    }
+    ~GameFixture() {
+        scene.reset();
+        Log::SetDiagnosticsEnabled(true);
+    }
+
+    bool loaded = false;
+
+    void Step(int frames) {
+        for (int i = 0; i < frames; ++i) scene->Frame(0.02f);
+    }
+    /// Starts level `number` the way the screens do, and runs its first frame.
+    void StartLevel(int number) {
+        UserConfig::Instance()->SetLevel(number);
+        MapManager::Instance()->OnStart(number - 1);
+        Step(1);
+    }
+    PlayerController& player() { return *PlayerController::Instance(); }
+};
+
+}  // namespace jf::testing
