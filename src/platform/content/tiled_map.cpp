@@ -1,5 +1,6 @@
 #include "platform/content/tiled_map.hpp"
 
+#include <set>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -205,6 +206,7 @@ private:
             }
             Json cells = Json::array();
             std::vector<int> values(solid.size(), -1);
+            std::set<std::uint32_t> unknownTiles;  // each unknown tile is reported once, where first seen
             for (int row = 0; row < height; ++row) {
                 for (int x = 0; x < width; ++x) {
                     const std::uint32_t raw = data[static_cast<std::size_t>(row * width + x)].get<std::uint32_t>();
@@ -214,9 +216,10 @@ private:
                     if (gid == 0) continue;
                     const TileInfo* tile = FindTile(gid);
                     if (!tile) {
+                        if (!unknownTiles.insert(gid).second) continue;
                         Error(options.name + "/Tilemap", name,
                               "tile " + std::to_string(gid) + " at column " + std::to_string(x) + ", row " +
-                                  std::to_string(row) + " belongs to no tileset");
+                                  std::to_string(row) + " belongs to no tileset (and so does every later use of it)");
                         continue;
                     }
                     auto [it, added] = paletteIndex.emplace(tile->sprite, static_cast<int>(palette.size()));

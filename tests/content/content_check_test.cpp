@@ -1,27 +1,32 @@
-// The content check: the shipped content is sound, and a copy with one fault fails with a
-// message naming the file, the object and the field.
+// The content check on the game's own content: the shipped content is sound, and a copy with
+// one fault fails with a message naming the file, the object and the field.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 
+#include "core/game_content.hpp"
 #include "platform/content/content_check.hpp"
 #include "platform/content/json_file.hpp"
 #include "platform/content/template_library.hpp"
 #include "platform/content/tilemap.hpp"
-#include "test_components.hpp"
+#include "platform/content/test_components.hpp"
 
 namespace jf::test {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The registry of every component the game's files may name.
+const Registry& GameRegistry() {
+    static GameContent content;
+    return content.registry();
+}
+
 TEST(ContentCheck, ShippedContentIsSound) {
-    Registry registry;
-    RegisterContentComponents(registry);
     std::ostringstream out;
-    EXPECT_EQ(RunContentCheck(JF_SOURCE_CONTENT_DIR, registry, out), 0) << out.str();
+    EXPECT_EQ(RunContentCheck(JF_SOURCE_CONTENT_DIR, GameRegistry(), out), 0) << out.str();
     EXPECT_NE(out.str().find("is sound"), std::string::npos);
 }
 
@@ -55,17 +60,17 @@ const Damage kDamages[] = {
      [](const fs::path& root) {
          EditJson(root / "levels/level_01.tmj", [](Json& m) { m["layers"][0]["data"][0] = 99; });
      },
-     "/levels/level_01.tmj: object \"level_01/Tilemap\", field \"Ground\": tile 99 at column 0, row 0 belongs to no tileset"},
+     "/levels/level_01.tmj: object \"level_01/Tilemap\", field \"Ground\": tile 99 at column 0, row 0 belongs to no "
+     "tileset (and so does every later use of it)"},
     {"gap in the level numbers",
-     [](const fs::path& root) { fs::copy_file(root / "levels/level_01.tmj", root / "levels/level_03.tmj"); },
+     [](const fs::path& root) { fs::remove(root / "levels/level_02.tmj"); },
      "/levels: level 2 is missing (levels are numbered from 1 without gaps)"},
 };
 
 class ContentCheckDamage : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(ContentCheckDamage, BrokenCopyFailsWithAClearMessage) {
-    Registry registry;
-    RegisterContentComponents(registry);
+    const Registry& registry = GameRegistry();
     TempDir dir("check");
     const fs::path copy = dir.path / "content";
     fs::copy(JF_SOURCE_CONTENT_DIR, copy, fs::copy_options::recursive);
@@ -85,11 +90,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentCheckDamage, ::testing::ValuesIn(kDamages
                          });
 
 TEST(ContentCheck, LevelsComeInNumberOrder) {
-    Registry registry;
-    RegisterContentComponents(registry);
+    const Registry& registry = GameRegistry();
     TempDir dir("levels");
     const fs::path copy = dir.path / "content";
     fs::copy(JF_SOURCE_CONTENT_DIR, copy, fs::copy_options::recursive);
+    fs::remove(copy / "levels/level_02.tmj");
+    fs::remove(copy / "levels/level_03.tmj");
     fs::copy_file(copy / "levels/level_01.tmj", copy / "levels/level_10.tmj");
     fs::copy_file(copy / "levels/level_01.tmj", copy / "levels/level_2.tmj");
     TemplateLibrary library(registry, copy);
