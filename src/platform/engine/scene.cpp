@@ -93,20 +93,28 @@ void Scene::SetObjectActive(GameObject& go, bool value) {
     OnParentChanged(go);
 }
 
-void Scene::PropagateActivation(GameObject& root) {
-    // Flags first for the whole subtree, then the handlers, parents first, so every handler
-    // sees the final state of the hierarchy.
+std::vector<ObjectRef> Scene::MarkSubtree(GameObject& root, bool active) {
+    // Depth first, parents before children; switching on stops at children switched off
+    // themselves, switching off at objects that already are.
     std::vector<ObjectRef> order;
     std::vector<GameObject*> stack{&root};
     while (!stack.empty()) {
         GameObject* go = stack.back();
         stack.pop_back();
-        go->hierarchyActive = true;
+        if (!active && !go->hierarchyActive) continue;
+        go->hierarchyActive = active;
         order.push_back(go->Self());
         auto& kids = go->xform.kids;
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            if ((*it)->owner->selfActive) stack.push_back((*it)->owner);
+            if (!active || (*it)->owner->selfActive) stack.push_back((*it)->owner);
     }
+    return order;
+}
+
+void Scene::PropagateActivation(GameObject& root) {
+    // Flags first for the whole subtree, then the handlers, parents first, so every handler
+    // sees the final state of the hierarchy.
+    std::vector<ObjectRef> order = MarkSubtree(root, true);
     if (constructing()) {
         pendingWake.insert(pendingWake.end(), order.begin(), order.end());
         return;
@@ -116,17 +124,7 @@ void Scene::PropagateActivation(GameObject& root) {
 }
 
 void Scene::PropagateDeactivation(GameObject& root) {
-    std::vector<ObjectRef> order;
-    std::vector<GameObject*> stack{&root};
-    while (!stack.empty()) {
-        GameObject* go = stack.back();
-        stack.pop_back();
-        if (!go->hierarchyActive) continue;
-        go->hierarchyActive = false;
-        order.push_back(go->Self());
-        auto& kids = go->xform.kids;
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->owner);
-    }
+    std::vector<ObjectRef> order = MarkSubtree(root, false);
     for (ObjectRef& ref : order) {
         GameObject* go = ref.Get();
         if (!go) continue;
@@ -147,15 +145,19 @@ void Scene::WakeComponents(GameObject& go) {
         if (!go.hierarchyActive) return;
         Component& c = *go.comps[i];
         if (c.destroyQueued) continue;
-        if (!c.awoken) {
-            c.awoken = true;
-            c.Awake();
-        }
-        if (go.hierarchyActive && c.enabledSelf && !c.live) {
-            c.live = true;
-            c.OnEnable();
-            QueueStart(c);
-        }
+        WakeComponent(c);
+    }
+}
+
+void Scene::WakeComponent(Component& c) {
+    if (!c.awoken) {
+        c.awoken = true;
+        c.Awake();
+    }
+    if (c.gameObject().hierarchyActive && c.enabledSelf && !c.live) {
+        c.live = true;
+        c.OnEnable();
+        QueueStart(c);
     }
 }
 
@@ -165,15 +167,7 @@ void Scene::SetComponentEnabled(Component& c, bool value) {
     GameObject& go = c.gameObject();
     if (value) {
         if (!go.hierarchyActive || constructing()) return;
-        if (!c.awoken) {
-            c.awoken = true;
-            c.Awake();
-        }
-        if (go.hierarchyActive && c.enabledSelf && !c.live) {
-            c.live = true;
-            c.OnEnable();
-            QueueStart(c);
-        }
+        WakeComponent(c);
     } else if (c.live) {
         c.live = false;
         c.OnDisable();

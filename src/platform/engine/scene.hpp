@@ -227,7 +227,9 @@ private:
     void SetObjectActive(GameObject& go, bool value);
     void PropagateActivation(GameObject& go);
     void PropagateDeactivation(GameObject& go);
+    std::vector<ObjectRef> MarkSubtree(GameObject& root, bool active);
     void WakeComponents(GameObject& go);
+    void WakeComponent(Component& c);
     void SetComponentEnabled(Component& c, bool value);
     void QueueStart(Component& c);
     void RunPendingStarts();
