@@ -24,7 +24,7 @@ endforeach()
 
 # The ground before the third level's flag is only a picture: trusting it is a death.
 jf_cli_test(cli.level_03_fake_floor_kills core "\"outcome\":\"lost\""
-  "rm -rf ${JF_RUNS}/fake_floor && sed '$d' content/levels/level_03.replay > ${JF_RUNS}/fake_floor.replay && ${JF_GAME} --headless --level 3 --replay ${JF_RUNS}/fake_floor.replay --max-seconds 60 --data-dir ${JF_RUNS}/fake_floor")
+  "rm -rf ${JF_RUNS}/fake_floor && mkdir -p ${JF_RUNS} && sed '$d' content/levels/level_03.replay > ${JF_RUNS}/fake_floor.replay && ${JF_GAME} --headless --level 3 --replay ${JF_RUNS}/fake_floor.replay --max-seconds 60 --data-dir ${JF_RUNS}/fake_floor")
 
 # One start on a fresh data directory stores exactly the first-run values.
 jf_cli_test(cli.first_run_prefs core
