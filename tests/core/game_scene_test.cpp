@@ -16,6 +16,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/virtual_camera.hpp"
 #include "platform/render/window.hpp"
+#include "platform/content/template_library.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace jf {
@@ -149,6 +150,21 @@ TEST(GameScene, EachCharacterInTheFirstLevel) {
     }
     for (int a = 0; a < 4; ++a)
         for (int b = a + 1; b < 4; ++b) EXPECT_NE(figures[a], figures[b]) << names[a] << " looks like " << names[b];
+}
+
+}  // namespace
+}  // namespace jf
+
+namespace jf {
+namespace {
+
+TEST(GameScene, MapManagerListsEveryLevelOnDiskInOrder) {
+    GameFixture game;
+    ASSERT_TRUE(game.loaded) << JoinErrors(game.errors);
+    std::vector<std::string> listed;
+    for (const PrefabRef& map : MapManager::Instance()->prefabMaps) listed.push_back(map ? map->name() : "(none)");
+    EXPECT_EQ(listed, game.content.library()->LevelNames())
+        << "list every level_NN.tmj in prefabMaps of content/scenes/game.json, in number order";
 }
 
 }  // namespace
