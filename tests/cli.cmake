@@ -52,3 +52,11 @@ if(JF_XVFB_RUN)
   set_tests_properties(cli.window_under_xvfb PROPERTIES LABELS render
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
 endif()
+
+# A level start is logged to the analytics file of the data directory.
+jf_cli_test(cli.level_start_analytics core "\"event\":\"game_play_level_1\".*\"event\":\"play_character_gorvin\""
+  "rm -rf ${JF_RUNS}/analytics && ${JF_GAME} --headless --level 1 --max-seconds 1 --data-dir ${JF_RUNS}/analytics > /dev/null && cat ${JF_RUNS}/analytics/analytics.jsonl")
+
+# What --record writes while the first level is played wins it again when replayed.
+jf_cli_test(cli.recording_replays_to_a_win core "\"outcome\":\"won\""
+  "rm -rf ${JF_RUNS}/record ${JF_RUNS}/replayed && mkdir -p ${JF_RUNS} && ${JF_GAME} --headless --level 1 --replay content/levels/level_01.replay --record ${JF_RUNS}/recorded.replay --data-dir ${JF_RUNS}/record > /dev/null && ${JF_GAME} --headless --level 1 --replay ${JF_RUNS}/recorded.replay --data-dir ${JF_RUNS}/replayed")
