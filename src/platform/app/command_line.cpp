@@ -128,7 +128,7 @@ Options:
                       with the outcome, e.g. {"level":1,"outcome":"won","seconds":7.42,...}
   --replay FILE       feed the timed inputs of FILE (keys and HUD buttons)
   --record FILE       write what the player presses to FILE, in the replay format
-  --max-seconds S     stop a headless run after S seconds of game time (default 120)
+  --max-seconds S     stop after S seconds (a headless run stops after 120 unless told)
   --trace FILE        write one JSON line per frame with the player's position and state
   --screenshot FILE   write a PNG of what the player sees, at the time given by --at
   --at SECONDS        when to take the screenshot (default 0: the first frame)
