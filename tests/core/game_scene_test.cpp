@@ -111,13 +111,8 @@ TEST(GameScene, StandingStillPlaysTheIdleGagEveryFiveSecondsAfterTheLastOne) {
 }
 
 TEST(GameScene, EachCharacterInTheFirstLevel) {
-    WindowSettings ws;
-    ws.headless = true;
-    ws.width = 640;
-    ws.height = 360;
-    ws.renderer = RendererKind::Software;
     std::string error;
-    auto window = Window::Open(ws, &error);
+    auto window = Window::Open(WindowSettings::HeadlessPictures(640, 360), &error);
     ASSERT_TRUE(window) << error;
     std::string dir = std::string(JF_TEST_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(dir);

@@ -25,13 +25,13 @@ std::unique_ptr<App> App::Open(const AppSettings& settings, std::string* errorOu
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     WindowSettings ws;
-    ws.width = settings.width;
-    ws.height = settings.height;
-    ws.fullscreen = settings.fullscreen && !settings.headless;
-    ws.headless = settings.headless;
-    // Headless pictures come from the software renderer: the same pixels on every machine.
-    ws.renderer = settings.headless ? RendererKind::Software : RendererKind::Default;
-    ws.vsync = !settings.headless;
+    if (settings.headless) {
+        ws = WindowSettings::HeadlessPictures(settings.width, settings.height);
+    } else {
+        ws.width = settings.width;
+        ws.height = settings.height;
+        ws.fullscreen = settings.fullscreen;
+    }
     std::string why;
     app->screen = Window::Open(ws, &why);
     if (!app->screen) {

@@ -30,6 +30,18 @@ struct WindowSettings {
     RendererKind renderer = RendererKind::Default;  ///< the renderer back end
     int logicalWidth = 0;             ///< > 0: draw at this fixed size, scaled to the window
     int logicalHeight = 0;            ///< > 0 together with `logicalWidth`
+
+    /// A headless window of `w` × `h` pixels on the software renderer, without vsync: the
+    /// same pixels on every machine (screenshots, golden images, headless runs).
+    static WindowSettings HeadlessPictures(int w, int h) {
+        WindowSettings s;
+        s.width = w;
+        s.height = h;
+        s.headless = true;
+        s.vsync = false;
+        s.renderer = RendererKind::Software;
+        return s;
+    }
 };
 
 /// A window and its renderer. Opening starts SDL's video; closing stops it again.

@@ -73,13 +73,8 @@ RectTransform& AddUi(Scene& scene, GameObject& parent, const char* name, Vec2 an
 }
 
 TEST(Screenshot, SpritesInSortingOrderFlipsFillsAndTextLandOnTheirPixels) {
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = 320;
-    settings.height = 180;
-    settings.renderer = RendererKind::Software;
     std::string error;
-    auto window = Window::Open(settings, &error);
+    auto window = Window::Open(WindowSettings::HeadlessPictures(320, 180), &error);
     ASSERT_TRUE(window) << error;
     std::shared_ptr<Sprites> sprites = MakeSprites();
 

@@ -50,13 +50,8 @@ TEST(Gui, ButtonClicksOnPressAndReleaseInsideIt) {
 }
 
 TEST(Gui, DrawsLabelAndPictureButtonOverTheCanvas) {
-    WindowSettings settings;
-    settings.headless = true;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.renderer = RendererKind::Software;
     std::string error;
-    auto window = Window::Open(settings, &error);
+    auto window = Window::Open(WindowSettings::HeadlessPictures(1280, 720), &error);
     ASSERT_TRUE(window) << error;
     testing::UiScene ui;
     ui.AddImage("Panel", {640, 360}, {1280, 720});  // a white canvas panel under everything
