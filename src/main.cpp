@@ -72,7 +72,7 @@ public:
             pendingRestart = false;
             StartLevel(nextLevel);
         }
-        return options.level && outcome.has_value() && app.scene().time().time >= outcomeAt;
+        return options.level && outcome.has_value();
     }
 
     /// The JSON line of a headless run.

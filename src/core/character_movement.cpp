@@ -79,9 +79,9 @@ void CharacterMovement::ManualFixedUpdate() {
     if (!rb) return;
     float dt = scene().time().deltaTime;
     float target = horizontalMove * kSpeed * runSpeed;
+    // The smoothing aims at the current vertical velocity, which it therefore leaves as it is.
     Vec2 v = rb->velocity;
     v.x = SmoothDamp(v.x, target, m_Velocity.x, 0.0f, dt);
-    v.y = SmoothDamp(v.y, v.y, m_Velocity.y, 0.0f, dt);
     v.x += moveHorizontalAdd;
     rb->velocity = v;
 }
