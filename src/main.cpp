@@ -184,9 +184,14 @@ private:
     int nextLevel = 1;
 };
 
+// Prints the stored settings as JSON; only reads: nothing on disk is made, moved or repaired.
 int PrintPrefs(const CommandLine& options) {
-    std::string dir = ResolveDataDir(options.dataDir);
-    auto prefs = SqlitePrefs::Open(SettingsPath(dir));
+    std::string error;
+    auto prefs = SqlitePrefs::OpenReadOnly(SettingsPath(ResolveDataDir(options.dataDir)), error);
+    if (!prefs) {
+        std::cerr << "jestfall: " << error << "\n";
+        return 1;
+    }
     std::cout << PrefsToJson(*prefs) << "\n";
     return 0;
 }

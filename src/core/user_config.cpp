@@ -123,30 +123,69 @@ void UserConfig::Awake() {
     Log::SetDiagnosticsEnabled(false);
 
     Prefs& prefs = Store();
-    if (prefs.GetInt(GameplayVariables::isFirstPlay, 0) == 0) {
-        WriteInt(GameplayVariables::isFirstPlay, 1);
-        SetLevel(1);
-        SetMusic(1);
-        SetSound(1);
-        skinUnlock = {0};
-        WriteArray(GameplayVariables::skinUnlock, skinUnlock);
-        levelUnlock = {1};
-        WriteArray(GameplayVariables::levelUnlock, levelUnlock);
-        levelWin = {};
-        WriteArray(GameplayVariables::levelWin, levelWin);
-        return;
+    MemoryPrefs unsaved;
+    unsaved.WriteAll(SetUpFirstRun(prefs));
+    Load(prefs, unsaved);
+}
+
+// Gives every first-run key that is absent its first-run value, all in one write, so a run
+// killed meanwhile leaves either all of them or none. Keys already stored are never touched:
+// a lost "IsFirstPlay" must not reset the progress beside it, and a store that lost some of
+// the others (a first run cut short by an older version) gets them back. Returns the values
+// the store refused, which this run plays with unsaved.
+std::vector<PrefEntry> UserConfig::SetUpFirstRun(Prefs& prefs) {
+    const std::vector<PrefEntry> firstRun = {
+        {std::string(GameplayVariables::isFirstPlay), 1},
+        {std::string(GameplayVariables::levelPlay), 1},
+        {std::string(GameplayVariables::music), 1},
+        {std::string(GameplayVariables::soundfx), 1},
+        {std::string(GameplayVariables::skinUnlock), IntArrayFormat::Encode({0})},
+        {std::string(GameplayVariables::levelUnlock), IntArrayFormat::Encode({1})},
+        {std::string(GameplayVariables::levelWin), IntArrayFormat::Encode({})},
+    };
+    std::vector<PrefEntry> missing;
+    std::string names;
+    for (const PrefEntry& entry : firstRun) {
+        // The marker holds no progress: any value that does not read as a later run is replaced.
+        const bool absent = entry.key == GameplayVariables::isFirstPlay
+                                ? prefs.GetInt(GameplayVariables::isFirstPlay, 0) == 0
+                                : !prefs.HasKey(entry.key);
+        if (!absent) continue;
+        missing.push_back(entry);
+        names += (names.empty() ? "" : ", ") + entry.key;
     }
-    level = prefs.GetInt(GameplayVariables::levelPlay, 0);
-    key = prefs.GetInt(GameplayVariables::key, 0);
-    sound = prefs.GetInt(GameplayVariables::soundfx, 0);
-    music = prefs.GetInt(GameplayVariables::music, 0);
-    skinUsing = prefs.GetInt(GameplayVariables::skinUsing, 0);
-    skinUnlock = ReadArray(GameplayVariables::skinUnlock);
-    levelUnlock = ReadArray(GameplayVariables::levelUnlock);
-    levelWin = ReadArray(GameplayVariables::levelWin);
-    rate = prefs.GetInt(GameplayVariables::haveRate, 0);
-    watchAds = prefs.GetInt(GameplayVariables::watchAds, 0);
-    amountDie = prefs.GetInt(GameplayVariables::amountDie, 0);
+    if (missing.empty()) return {};
+    if (missing.size() != firstRun.size()) {
+        Log::Warning("stored settings: " + names + " were missing; stored their first-run values and kept the rest");
+    }
+    if (prefs.WriteAll(missing)) return {};
+    Log::Warning("stored settings: the store refused the first-run values; this run plays with them unsaved");
+    return missing;
+}
+
+void UserConfig::Load(const Prefs& prefs, const Prefs& unsaved) {
+    auto source = [&](std::string_view k) -> const Prefs& { return unsaved.HasKey(k) ? unsaved : prefs; };
+    auto readInt = [&](std::string_view k) { return source(k).GetInt(k, 0); };
+    level = readInt(GameplayVariables::levelPlay);
+    key = readInt(GameplayVariables::key);
+    sound = readInt(GameplayVariables::soundfx);
+    music = readInt(GameplayVariables::music);
+    skinUsing = readInt(GameplayVariables::skinUsing);
+    skinUnlock = ReadArray(source(GameplayVariables::skinUnlock), GameplayVariables::skinUnlock);
+    levelUnlock = ReadArray(source(GameplayVariables::levelUnlock), GameplayVariables::levelUnlock);
+    levelWin = ReadArray(source(GameplayVariables::levelWin), GameplayVariables::levelWin);
+    rate = readInt(GameplayVariables::haveRate);
+    watchAds = readInt(GameplayVariables::watchAds);
+    amountDie = readInt(GameplayVariables::amountDie);
+}
+
+int UserConfig::ValidLevel(int levelCount) const {
+    if (levelCount < 1) return 1;
+    if (level >= 1 && level <= levelCount) return level;
+    const int valid = level < 1 ? 1 : levelCount;
+    Log::Warning("stored settings: LevelPlay is " + std::to_string(level) + " but the game has levels 1 to " +
+                 std::to_string(levelCount) + "; starting level " + std::to_string(valid));
+    return valid;
 }
 
 void UserConfig::WriteInt(std::string_view k, int value) { Store().SetInt(k, value); }
@@ -156,13 +195,13 @@ void UserConfig::WriteArray(std::string_view k, const std::vector<int>& values) 
     Store().SetString(k, IntArrayFormat::Encode(values));
 }
 
-std::vector<int> UserConfig::ReadArray(std::string_view k) {
-    Prefs& prefs = Store();
+std::vector<int> UserConfig::ReadArray(const Prefs& prefs, std::string_view k) {
     if (!prefs.HasKey(k)) return {};
     std::string problem;
     auto values = IntArrayFormat::Decode(prefs.GetString(k), k, &problem);
     if (!values) {
-        Log::Diagnostic(problem);
+        // Damaged progress must be seen even with the diagnostic log off; the text stays stored.
+        Log::Warning("stored settings: " + problem + "; it reads as an empty array");
         return {};
     }
     return *values;

@@ -11,6 +11,7 @@
 namespace jf {
 
 class Prefs;
+struct PrefEntry;
 
 /// The stored keys of the game.
 struct GameplayVariables {
@@ -68,6 +69,11 @@ public:
     /// Appends `id` to the won levels and stores the array.
     void WinLevel(int id);
 
+    /// The stored level when it is one of the `levelCount` levels of the game, else the nearest
+    /// one (1 or `levelCount`) with a warning; 1 when there are no levels. Stores nothing: the
+    /// start that plays it stores it.
+    int ValidLevel(int levelCount) const;
+
     std::vector<int> skinUnlock;
     std::vector<int> levelUnlock;
     std::vector<int> levelWin;
@@ -79,9 +85,11 @@ protected:
 
 private:
     Prefs& Store();
+    std::vector<PrefEntry> SetUpFirstRun(Prefs& prefs);
+    void Load(const Prefs& prefs, const Prefs& unsaved);
     void WriteInt(std::string_view key, int value);
     void WriteArray(std::string_view key, const std::vector<int>& values);
-    std::vector<int> ReadArray(std::string_view key);
+    static std::vector<int> ReadArray(const Prefs& prefs, std::string_view key);
     static void Append(std::vector<int>& array, int id);
 
     int level = 0;

@@ -44,6 +44,11 @@ bool MemoryPrefs::DeleteAll() {
     return true;
 }
 
+bool MemoryPrefs::WriteAll(const std::vector<Entry>& entries) {
+    for (const Entry& entry : entries) Set(entry.key, entry.value);
+    return true;
+}
+
 std::vector<Prefs::Entry> MemoryPrefs::All() const {
     std::vector<Entry> entries;
     entries.reserve(values.size());

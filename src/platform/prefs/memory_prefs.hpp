@@ -24,6 +24,7 @@ public:
     bool SetString(std::string_view key, std::string_view value) override;
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;
+    bool WriteAll(const std::vector<Entry>& entries) override;
     std::vector<Entry> All() const override;
 
 private:

@@ -72,6 +72,12 @@ public:
     /// Removes every key; false if the store refused.
     virtual bool DeleteAll() = 0;
 
+    /// Stores every entry, in order, as one change: on true all of them are stored, on false
+    /// none is (a process killed meanwhile leaves the store as it was before the call). An
+    /// entry replaces any value of any kind under its key; a later entry wins over an earlier
+    /// one of the same key.
+    virtual bool WriteAll(const std::vector<Entry>& entries) = 0;
+
     /// Every stored key with its value, in byte order of the keys.
     virtual std::vector<Entry> All() const = 0;
 

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/log/log.hpp"
@@ -40,26 +44,59 @@ constexpr const char* kCreateTable =
 
 constexpr const char* kSidecarSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// Why a database could not be used: damaged ones are moved aside, the rest are left alone.
+// Why a database could not be used: a file that opens and fails its checks is damaged and is
+// moved aside; one that cannot be opened or written is left alone.
 struct OpenProblem {
     bool damaged = false;
     std::string reason;
 };
 
-bool IsDamageCode(int rc, bool fileExists) {
+bool IsDamageCode(int rc) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT: return true;
-        case SQLITE_CANTOPEN: return fileExists;
         default: return false;
     }
 }
 
-OpenProblem ProblemFrom(sqlite3* db, int rc, const std::string& path) {
-    std::error_code ec;
-    const bool exists = fs::exists(path, ec);
+// SQLite's message, with the system's reason where a file could not be opened.
+std::string Reason(sqlite3* db, int rc) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return OpenProblem{IsDamageCode(rc, exists), std::move(reason)};
+    const int error = db ? sqlite3_system_errno(db) : 0;
+    if ((rc & 0xff) == SQLITE_CANTOPEN && error != 0) reason += " (" + std::string(std::strerror(error)) + ")";
+    return reason;
+}
+
+OpenProblem ProblemFrom(sqlite3* db, int rc) { return OpenProblem{IsDamageCode(rc), Reason(db, rc)}; }
+
+// Bytes of a key or text fit for a one-line message: control bytes are shown as \xHH.
+std::string Printable(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int ClampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+// The float nearest to `value`; beyond the float range that is an infinity.
+float ToFloat(double value) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (value > kMax) return std::numeric_limits<float>::infinity();
+    if (value < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 // Runs a statement that returns nothing of interest.
@@ -165,14 +202,14 @@ std::string TableNames(sqlite3* db) {
 }
 
 // Whether the existing schema is ours. Returns the problem, or nothing when it is.
-std::optional<OpenProblem> CheckSchema(sqlite3* db, const std::string& path) {
+std::optional<OpenProblem> CheckSchema(sqlite3* db) {
     long long applicationId = 0;
     long long version = 0;
     if (int rc = QueryInt(db, "PRAGMA application_id", applicationId); rc != SQLITE_OK) {
-        return ProblemFrom(db, rc, path);
+        return ProblemFrom(db, rc);
     }
     if (int rc = QueryInt(db, "PRAGMA user_version", version); rc != SQLITE_OK) {
-        return ProblemFrom(db, rc, path);
+        return ProblemFrom(db, rc);
     }
     if (applicationId != kApplicationId) {
         return OpenProblem{true,
@@ -190,7 +227,7 @@ std::optional<OpenProblem> CheckSchema(sqlite3* db, const std::string& path) {
     };
     constexpr Column kColumns[] = {{"key", "TEXT", 1, 1}, {"kind", "INTEGER", 1, 0}, {"value", "", 0, 0}};
     OneShot info(db, "PRAGMA table_info(prefs)");
-    if (info.rc != SQLITE_OK) return ProblemFrom(db, info.rc, path);
+    if (info.rc != SQLITE_OK) return ProblemFrom(db, info.rc);
     size_t count = 0;
     bool matches = true;
     int rc = SQLITE_OK;
@@ -204,12 +241,299 @@ std::optional<OpenProblem> CheckSchema(sqlite3* db, const std::string& path) {
         }
         ++count;
     }
-    if (rc != SQLITE_DONE) return ProblemFrom(db, rc, path);
+    if (rc != SQLITE_DONE) return ProblemFrom(db, rc);
     if (count == 0) return OpenProblem{true, "its settings table is missing"};
     if (!matches || count != std::size(kColumns)) {
         return OpenProblem{true, "its settings table has the wrong columns"};
     }
     return std::nullopt;
+}
+
+// SQLite's own check of the file's structure. A bad row is not a damaged file: the row check
+// drops or repairs it alone, so the rows' CHECK constraint is left out here and a NULL in a
+// column of the settings table is left to the row check too.
+std::optional<OpenProblem> CheckStructure(sqlite3* db) {
+    if (int rc = Exec(db, "PRAGMA ignore_check_constraints = ON"); rc != SQLITE_OK) return ProblemFrom(db, rc);
+    std::string faults;
+    int rc = SQLITE_OK;
+    {
+        OneShot check(db, "PRAGMA quick_check");
+        rc = check.rc;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(check.statement)) == SQLITE_ROW) {
+            std::string line = ColumnText(check.statement, 0);
+            if (line == "ok" || line.starts_with("NULL value in prefs.")) continue;
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            if (!faults.empty()) faults += " ";
+            faults += line;
+        }
+    }
+    std::optional<OpenProblem> problem;
+    if (rc != SQLITE_DONE) problem = ProblemFrom(db, rc);
+    if (Exec(db, "PRAGMA ignore_check_constraints = OFF") != SQLITE_OK && !problem) {
+        problem = ProblemFrom(db, SQLITE_ERROR);
+    }
+    if (!problem && !faults.empty()) problem = OpenProblem{true, "it failed its integrity check: " + faults};
+    return problem;
+}
+
+// A URI that opens `path` for reading only. Without a write-ahead log beside it the file is
+// opened as immutable, which reads it without making a log or lock file in its folder.
+std::string ReadOnlyUri(const std::string& path, bool immutable) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    std::string uri = "file://";
+    constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : absolute.string()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || std::strchr("/-._~", c)) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[u >> 4];
+            uri += kHex[u & 15];
+        }
+    }
+    uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
+    return uri;
+}
+
+// One row of the settings table as SQLite holds it, before it is trusted.
+struct RawRow {
+    int keyType = SQLITE_NULL;
+    std::string key;  // the key's bytes, text or blob
+    int kindType = SQLITE_NULL;
+    long long kind = 0;
+    int valueType = SQLITE_NULL;
+    long long integer = 0;
+    double real = 0.0;
+    std::string bytes;  // a text or blob value
+};
+
+// Every row of the settings table, or nothing with `rc` set when they cannot be read.
+std::optional<std::vector<RawRow>> ReadRows(sqlite3* db, int& rc) {
+    OneShot query(db, "SELECT key, kind, value FROM prefs");
+    rc = query.rc;
+    if (rc != SQLITE_OK) return std::nullopt;
+    std::vector<RawRow> rows;
+    while ((rc = sqlite3_step(query.statement)) == SQLITE_ROW) {
+        sqlite3_stmt* q = query.statement;
+        RawRow row;
+        row.keyType = sqlite3_column_type(q, 0);
+        if (row.keyType != SQLITE_NULL) {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(q, 0));
+            row.key.assign(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(q, 0)));
+        }
+        row.kindType = sqlite3_column_type(q, 1);
+        row.kind = sqlite3_column_int64(q, 1);
+        row.valueType = sqlite3_column_type(q, 2);
+        row.integer = sqlite3_column_int64(q, 2);
+        row.real = sqlite3_column_double(q, 2);
+        if (row.valueType == SQLITE_TEXT || row.valueType == SQLITE_BLOB) {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(q, 2));
+            row.bytes.assign(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(q, 2)));
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) return std::nullopt;
+    rc = SQLITE_OK;
+    return rows;
+}
+
+const char* KindName(PrefKind kind) {
+    switch (kind) {
+        case PrefKind::Int: return "an int";
+        case PrefKind::Float: return "a float";
+        default: return "a text";
+    }
+}
+
+std::string NumberText(double value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+// What a row's value is, for a message.
+std::string DescribeValue(const RawRow& row) {
+    switch (row.valueType) {
+        case SQLITE_INTEGER: return "the whole number " + std::to_string(row.integer);
+        case SQLITE_FLOAT: return "the number " + NumberText(row.real);
+        case SQLITE_TEXT: {
+            constexpr size_t kShown = 40;
+            std::string shown = Printable(std::string_view(row.bytes).substr(0, kShown));
+            return "the text \"" + shown + (row.bytes.size() > kShown ? "...\"" : "\"");
+        }
+        case SQLITE_BLOB: return std::to_string(row.bytes.size()) + " bytes of no kind";
+        default: return "no value";
+    }
+}
+
+std::string DescribeStored(const PrefValue& value) {
+    if (const int* i = std::get_if<int>(&value)) return "the int " + std::to_string(*i);
+    if (const float* f = std::get_if<float>(&value)) {
+        return std::isnan(*f) ? std::string("a float that is not a number")
+                              : "the float " + NumberText(static_cast<double>(*f));
+    }
+    return "the text \"" + Printable(std::get<std::string>(value)) + "\"";
+}
+
+// The whole of `text` as a number of type T, or nothing; a number out of T's range is nothing
+// with `outOfRange` set.
+template <typename T>
+std::optional<T> ParseWhole(const std::string& text, bool* outOfRange = nullptr) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ptr != end || text.empty()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range && outOfRange) *outOfRange = true;
+    if (ec != std::errc()) return std::nullopt;
+    return value;
+}
+
+// What the row check makes of one row of the settings table.
+struct RowVerdict {
+    enum class Action { Keep, Repair, Drop };
+    Action action = Action::Keep;
+    std::string key;   // the key the row is kept under
+    PrefValue value;   // the value it is kept with
+    std::string fault; // what was wrong with it, for the warning
+};
+
+// Checks one row: its key must be text, its kind one of ours and its value of that kind and
+// range. A row that is wrong is repaired when its value still says what it was meant to be
+// (an int stored as a text of digits, say), and dropped otherwise. `textKeys` are the keys of
+// the rows stored as text, which win over a key of the same bytes stored as a blob.
+RowVerdict CheckRow(const RawRow& row, const std::set<std::string, std::less<>>& textKeys) {
+    RowVerdict verdict;
+    auto drop = [&](std::string fault) {
+        verdict.action = RowVerdict::Action::Drop;
+        verdict.fault = std::move(fault);
+        return verdict;
+    };
+    auto note = [&](const std::string& fault) {
+        verdict.action = RowVerdict::Action::Repair;
+        if (!verdict.fault.empty()) verdict.fault += " and ";
+        verdict.fault += fault;
+    };
+    if (row.keyType == SQLITE_NULL) return drop("has no key");
+    verdict.key = row.key;
+    if (row.keyType != SQLITE_TEXT) {
+        if (textKeys.contains(row.key)) return drop("is stored a second time, as bytes instead of text");
+        note("is stored as bytes instead of text");
+    }
+
+    std::optional<PrefKind> kind;
+    if (row.kindType == SQLITE_INTEGER && row.kind >= 1 && row.kind <= 3) {
+        kind = static_cast<PrefKind>(row.kind);
+    } else {
+        const std::string unknown = row.kindType == SQLITE_INTEGER ? "the unknown kind " + std::to_string(row.kind)
+                                                                  : std::string("no kind");
+        switch (row.valueType) {
+            case SQLITE_INTEGER: kind = PrefKind::Int; break;
+            case SQLITE_FLOAT: kind = PrefKind::Float; break;
+            case SQLITE_TEXT: kind = PrefKind::Text; break;
+            default: return drop("has " + unknown + " and " + DescribeValue(row));
+        }
+        note("has " + unknown);
+    }
+
+    const std::string holds = "holds " + DescribeValue(row);
+    const std::string misfit = holds + " where " + KindName(*kind) + " belongs";
+    switch (*kind) {
+        case PrefKind::Int: {
+            long long whole = 0;
+            if (row.valueType == SQLITE_INTEGER) {
+                whole = row.integer;
+                if (whole != ClampToInt(whole)) note(holds + ", which does not fit in an int");
+            } else if (row.valueType == SQLITE_FLOAT && std::isfinite(row.real) && std::trunc(row.real) == row.real) {
+                whole = std::fabs(row.real) < 9.0e18 ? static_cast<long long>(row.real)
+                                                     : (row.real < 0 ? std::numeric_limits<long long>::min()
+                                                                     : std::numeric_limits<long long>::max());
+                note(misfit);
+            } else if (row.valueType == SQLITE_TEXT) {
+                bool outOfRange = false;
+                const std::optional<long long> parsed = ParseWhole<long long>(row.bytes, &outOfRange);
+                if (!parsed && !outOfRange) return drop(misfit);
+                whole = parsed ? *parsed
+                               : (row.bytes.starts_with('-') ? std::numeric_limits<long long>::min()
+                                                             : std::numeric_limits<long long>::max());
+                note(misfit);
+            } else {
+                return drop(misfit);
+            }
+            verdict.value = ClampToInt(whole);
+            break;
+        }
+        case PrefKind::Float: {
+            std::optional<double> number;
+            if (row.valueType == SQLITE_NULL) {
+                number = std::numeric_limits<double>::quiet_NaN();
+            } else if (row.valueType == SQLITE_FLOAT) {
+                number = row.real;
+            } else if (row.valueType == SQLITE_INTEGER) {
+                number = static_cast<double>(row.integer);
+                note(misfit);
+            } else if (row.valueType == SQLITE_TEXT) {
+                number = ParseWhole<double>(row.bytes);
+                if (!number) return drop(misfit);
+                note(misfit);
+            } else {
+                return drop(misfit);
+            }
+            verdict.value = std::isnan(*number) ? std::numeric_limits<float>::quiet_NaN() : ToFloat(*number);
+            if (std::isfinite(*number) && std::isinf(std::get<float>(verdict.value))) {
+                note(holds + ", which does not fit in a float");
+            }
+            break;
+        }
+        case PrefKind::Text: {
+            if (row.valueType == SQLITE_TEXT) {
+                verdict.value = row.bytes;
+            } else if (row.valueType == SQLITE_INTEGER) {
+                verdict.value = std::to_string(row.integer);
+                note(misfit);
+            } else if (row.valueType == SQLITE_FLOAT) {
+                verdict.value = NumberText(row.real);
+                note(misfit);
+            } else if (row.valueType == SQLITE_BLOB) {
+                verdict.value = row.bytes;
+                note(misfit);
+            } else {
+                return drop(misfit);
+            }
+            break;
+        }
+    }
+    return verdict;
+}
+
+// The verdict on every row that is not sound as stored.
+std::vector<std::pair<RawRow, RowVerdict>> BadRows(const std::vector<RawRow>& rows) {
+    std::set<std::string, std::less<>> textKeys;
+    for (const RawRow& row : rows) {
+        if (row.keyType == SQLITE_TEXT) textKeys.insert(row.key);
+    }
+    std::vector<std::pair<RawRow, RowVerdict>> bad;
+    for (const RawRow& row : rows) {
+        RowVerdict verdict = CheckRow(row, textKeys);
+        if (verdict.action != RowVerdict::Action::Keep) bad.emplace_back(row, std::move(verdict));
+    }
+    return bad;
+}
+
+// The warning about one bad row; `inFile` tells whether the repair was stored in the file or
+// only made in this run's copy.
+void WarnAboutRow(const std::string& path, const RawRow& row, const RowVerdict& verdict, bool inFile) {
+    std::string text = "settings database " + path + ": ";
+    text += row.keyType == SQLITE_NULL ? std::string("a row") : "key \"" + Printable(row.key) + "\"";
+    text += " " + verdict.fault + "; ";
+    if (verdict.action == RowVerdict::Action::Drop) {
+        text += inFile ? "dropped that row, the other settings are kept" : "this run leaves that row out";
+    } else {
+        text += (inFile ? "stored it as " : "this run reads it as ") + DescribeStored(verdict.value);
+    }
+    Log::Warning(text);
 }
 
 }  // namespace
@@ -254,7 +578,7 @@ struct SqliteConnection {
     // Logs a failed call; the caller then answers with its default or false.
     void Report(std::string_view action, std::string_view key) const {
         std::string text = "settings database " + path + ": could not " + std::string(action);
-        if (!key.empty()) text += " \"" + std::string(key) + "\"";
+        if (!key.empty()) text += " \"" + Printable(key) + "\"";
         text += ": ";
         text += db ? sqlite3_errmsg(db) : "no database";
         Log::Error(text);
@@ -269,22 +593,45 @@ struct SqliteConnection {
         return false;
     }
 
+    // The row of `key` when it holds a value of `kind`, positioned on the cached read
+    // statement. A row whose value does not match its kind (written by another program after
+    // the row check) reads as holding no kind of ours.
+    bool FindKind(std::string_view key, PrefKind kind) const {
+        if (!Find(get, key) || sqlite3_column_int64(get, 0) != static_cast<int>(kind)) return false;
+        const int type = sqlite3_column_type(get, 1);
+        switch (kind) {
+            case PrefKind::Int: return type == SQLITE_INTEGER;
+            case PrefKind::Float: return type == SQLITE_FLOAT || type == SQLITE_NULL;
+            default: return type == SQLITE_TEXT;
+        }
+    }
+
+    // Stores `value` under `key` without a transaction of its own; false when refused, with
+    // the refusal logged.
+    bool Upsert(std::string_view key, const PrefValue& value) const {
+        if (!set) return false;
+        StatementUse use(set);
+        int bound = BindText(set, 1, key);
+        if (bound == SQLITE_OK) bound = sqlite3_bind_int(set, 2, static_cast<int>(KindOf(value)));
+        if (bound == SQLITE_OK) {
+            if (const int* i = std::get_if<int>(&value)) {
+                bound = sqlite3_bind_int(set, 3, *i);
+            } else if (const float* f = std::get_if<float>(&value)) {
+                bound = std::isnan(*f) ? sqlite3_bind_null(set, 3) : sqlite3_bind_double(set, 3, static_cast<double>(*f));
+            } else {
+                bound = BindText(set, 3, std::get<std::string>(value));
+            }
+        }
+        if (bound == SQLITE_OK && sqlite3_step(set) == SQLITE_DONE) return true;
+        Report("store", key);
+        return false;
+    }
+
     // Runs a writing statement (bindings set) and tells whether it was committed.
     bool Commit(sqlite3_stmt* statement, std::string_view action, std::string_view key) const {
         if (sqlite3_step(statement) == SQLITE_DONE) return true;
         Report(action, key);
         return false;
-    }
-
-    // Binds key and kind of the upsert; the caller binds the value and commits.
-    bool BindSet(std::string_view key, PrefKind kind) const {
-        return set && BindText(set, 1, key) == SQLITE_OK &&
-               sqlite3_bind_int(set, 2, static_cast<int>(kind)) == SQLITE_OK;
-    }
-
-    // The row of `key` when it holds `kind`, positioned on the cached read statement.
-    bool FindKind(std::string_view key, PrefKind kind) const {
-        return Find(get, key) && sqlite3_column_int(get, 0) == static_cast<int>(kind);
     }
 };
 
@@ -292,18 +639,76 @@ struct SqliteConnection {
 
 namespace {
 
-// Opens `name` and makes it a usable settings database, or says why it cannot be; `path` is
-// the file named in messages.
+enum class Access { ReadWrite, ReadOnly };
+
+// Drops or repairs the bad rows of the settings table in the file, all in one transaction,
+// with a warning for each; the problem when the file refuses the repair.
+std::optional<OpenProblem> RepairRows(sqlite3* db, const std::string& path) {
+    int rc = SQLITE_OK;
+    const std::optional<std::vector<RawRow>> rows = ReadRows(db, rc);
+    if (!rows) return ProblemFrom(db, rc);
+    const auto bad = BadRows(*rows);
+    if (bad.empty()) return std::nullopt;
+
+    auto failed = [&](int code) {
+        OpenProblem problem = ProblemFrom(db, code);
+        problem.damaged = false;
+        problem.reason = "its bad rows cannot be repaired: " + problem.reason;
+        Exec(db, "ROLLBACK");
+        return problem;
+    };
+    if (rc = Exec(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return failed(rc);
+    OneShot remove(db, "DELETE FROM prefs WHERE key IS ?1");
+    OneShot insert(db, "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    if (remove.rc != SQLITE_OK) return failed(remove.rc);
+    if (insert.rc != SQLITE_OK) return failed(insert.rc);
+    for (const auto& [row, verdict] : bad) {
+        sqlite3_reset(remove.statement);
+        if (row.keyType == SQLITE_NULL) {
+            rc = sqlite3_bind_null(remove.statement, 1);
+        } else if (row.keyType == SQLITE_TEXT) {
+            rc = BindText(remove.statement, 1, row.key);
+        } else {
+            rc = sqlite3_bind_blob64(remove.statement, 1, row.key.data(), row.key.size(), SQLITE_STATIC);
+        }
+        if (rc != SQLITE_OK || (rc = sqlite3_step(remove.statement)) != SQLITE_DONE) return failed(rc);
+        if (verdict.action == RowVerdict::Action::Drop) continue;
+        sqlite3_reset(insert.statement);
+        rc = BindText(insert.statement, 1, verdict.key);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(insert.statement, 2, static_cast<int>(KindOf(verdict.value)));
+        if (rc == SQLITE_OK) {
+            if (const int* i = std::get_if<int>(&verdict.value)) {
+                rc = sqlite3_bind_int(insert.statement, 3, *i);
+            } else if (const float* f = std::get_if<float>(&verdict.value)) {
+                rc = std::isnan(*f) ? sqlite3_bind_null(insert.statement, 3)
+                                    : sqlite3_bind_double(insert.statement, 3, static_cast<double>(*f));
+            } else {
+                rc = BindText(insert.statement, 3, std::get<std::string>(verdict.value));
+            }
+        }
+        if (rc != SQLITE_OK || (rc = sqlite3_step(insert.statement)) != SQLITE_DONE) return failed(rc);
+    }
+    if (rc = Exec(db, "COMMIT"); rc != SQLITE_OK) return failed(rc);
+    for (const auto& [row, verdict] : bad) WarnAboutRow(path, row, verdict, true);
+    return std::nullopt;
+}
+
+// Opens `name` and checks that it is a usable settings database, or says why it is not;
+// `path` is the file named in messages. Read-write, it also makes an empty file ours and
+// repairs bad rows; read-only, it changes nothing and prepares no statements (the caller
+// copies the rows out).
 std::unique_ptr<detail::SqliteConnection> TryOpen(const std::string& name, const std::string& path,
-                                                  OpenProblem& problem) {
+                                                  Access access, OpenProblem& problem) {
     auto impl = std::make_unique<detail::SqliteConnection>();
     impl->path = path;
     impl->persistent = true;
-    const int openRc =
-        sqlite3_open_v2(name.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                  : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    const int openRc = sqlite3_open_v2(name.c_str(), &impl->db, flags, nullptr);
     sqlite3* db = impl->db;
     if (openRc != SQLITE_OK) {
-        problem = ProblemFrom(db, openRc, path);
+        problem = ProblemFrom(db, openRc);
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
@@ -312,30 +717,29 @@ std::unique_ptr<detail::SqliteConnection> TryOpen(const std::string& name, const
     // log: a damaged database is moved aside with its log just as they were.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     auto fail = [&](int rc) {
-        problem = ProblemFrom(db, rc, path);
+        problem = ProblemFrom(db, rc);
         return nullptr;
     };
 
     // Read-only checks first, so nothing is written into a file that turns out not to be ours.
-    {
-        OneShot check(db, "PRAGMA quick_check");
-        if (check.rc != SQLITE_OK) return fail(check.rc);
-        const int rc = sqlite3_step(check.statement);
-        if (rc != SQLITE_ROW) return fail(rc);
-        std::string verdict = ColumnText(check.statement, 0);
-        if (verdict != "ok") {
-            std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-            problem = OpenProblem{true, "it failed its integrity check: " + verdict};
-            return nullptr;
-        }
+    if (auto wrong = CheckStructure(db)) {
+        problem = *wrong;
+        return nullptr;
     }
     long long tables = 0;
     if (int rc = QueryInt(db, "SELECT count(*) FROM sqlite_schema", tables); rc != SQLITE_OK) return fail(rc);
     if (tables != 0) {
-        if (auto wrong = CheckSchema(db, path)) {
+        if (auto wrong = CheckSchema(db)) {
             problem = *wrong;
             return nullptr;
         }
+    }
+    if (access == Access::ReadOnly) return impl;
+
+    // SQLite opens a file it may not write for reading only and says so only on the first write.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        problem = OpenProblem{false, "the file may be read but not written"};
+        return nullptr;
     }
 
     // The write-ahead log syncs once per commit; with full sync a commit that returned is on
@@ -356,23 +760,82 @@ std::unique_ptr<detail::SqliteConnection> TryOpen(const std::string& name, const
         }
         if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
         if (rc != SQLITE_OK) {
-            OpenProblem failed = ProblemFrom(db, rc, path);
+            OpenProblem failed = ProblemFrom(db, rc);
             Exec(db, "ROLLBACK");
             problem = failed;
             return nullptr;
         }
         if (now != 0) {
             // Another copy of the game made the database meanwhile: it must be ours too.
-            if (auto wrong = CheckSchema(db, path)) {
+            if (auto wrong = CheckSchema(db)) {
                 problem = *wrong;
                 return nullptr;
             }
         }
     }
+    if (auto refused = RepairRows(db, path)) {
+        problem = *refused;
+        return nullptr;
+    }
 
     if (int rc = impl->Prepare(); rc != SQLITE_OK) return fail(rc);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return impl;
+}
+
+// A store in memory only, empty; `path` is the file named in messages.
+std::unique_ptr<detail::SqliteConnection> MemoryConnection(const std::string& path) {
+    OpenProblem ignored;
+    std::unique_ptr<detail::SqliteConnection> impl = TryOpen(":memory:", path, Access::ReadWrite, ignored);
+    if (!impl) {
+        impl = std::make_unique<detail::SqliteConnection>();
+        impl->path = path;
+    }
+    impl->persistent = false;
+    return impl;
+}
+
+// Reads the file at `path` without changing anything on disk into a store in memory, with
+// its bad rows left out or repaired in the copy (a warning for each); null with `problem` set
+// when the file cannot be read or is damaged.
+std::unique_ptr<detail::SqliteConnection> ReadCopy(const std::string& path, OpenProblem& problem) {
+    std::error_code ec;
+    const bool withLog = fs::exists(path + "-wal", ec);
+    std::unique_ptr<detail::SqliteConnection> file =
+        TryOpen(ReadOnlyUri(path, !withLog), path, Access::ReadOnly, problem);
+    if (!file) return nullptr;
+    long long tables = 0;
+    if (int rc = QueryInt(file->db, "SELECT count(*) FROM sqlite_schema", tables); rc != SQLITE_OK) {
+        problem = ProblemFrom(file->db, rc);
+        return nullptr;
+    }
+    std::vector<RawRow> rows;
+    if (tables != 0) {
+        int rc = SQLITE_OK;
+        std::optional<std::vector<RawRow>> read = ReadRows(file->db, rc);
+        if (!read) {
+            problem = ProblemFrom(file->db, rc);
+            return nullptr;
+        }
+        rows = std::move(*read);
+    }
+    file.reset();
+
+    std::unique_ptr<detail::SqliteConnection> copy = MemoryConnection(path);
+    if (!copy->set) {
+        problem = OpenProblem{false, "no memory for a copy of its settings"};
+        return nullptr;
+    }
+    std::set<std::string, std::less<>> textKeys;
+    for (const RawRow& row : rows) {
+        if (row.keyType == SQLITE_TEXT) textKeys.insert(row.key);
+    }
+    for (const RawRow& row : rows) {
+        const RowVerdict verdict = CheckRow(row, textKeys);
+        if (verdict.action != RowVerdict::Action::Keep) WarnAboutRow(path, row, verdict, false);
+        if (verdict.action != RowVerdict::Action::Drop) copy->Upsert(verdict.key, verdict.value);
+    }
+    return copy;
 }
 
 }  // namespace
@@ -383,42 +846,65 @@ SqlitePrefs::SqlitePrefs(std::unique_ptr<detail::SqliteConnection> connection)
 SqlitePrefs::~SqlitePrefs() = default;
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
-    auto inMemory = [&path](const std::string& reason) {
-        Log::Error("settings database " + path + ": " + reason +
-                   "; this run keeps its settings in memory only and saves none of them");
-        OpenProblem ignored;
-        std::unique_ptr<detail::SqliteConnection> impl = TryOpen(":memory:", path, ignored);
-        if (!impl) {
-            impl = std::make_unique<detail::SqliteConnection>();
-            impl->path = path;
-        }
-        impl->persistent = false;
+    auto store = [](std::unique_ptr<detail::SqliteConnection> impl) {
         return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
     };
-    auto onDisk = [](std::unique_ptr<detail::SqliteConnection> impl) {
-        return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
+    auto fresh = [&](const std::string& why) {
+        Log::Error("settings database " + path + " " + why +
+                   "; this run starts with fresh settings, keeps them in memory only and saves none of them");
+        return store(MemoryConnection(path));
     };
 
     std::error_code ec;
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty()) {
         fs::create_directories(folder, ec);
-        if (ec) return inMemory("its folder " + folder.string() + " cannot be made: " + ec.message());
+        if (ec) return fresh("cannot be created: its folder " + folder.string() + " cannot be made: " + ec.message());
     }
 
     OpenProblem problem;
-    if (auto impl = TryOpen(path, path, problem)) return onDisk(std::move(impl));
-    if (!problem.damaged) return inMemory(problem.reason);
+    if (auto impl = TryOpen(path, path, Access::ReadWrite, problem)) return store(std::move(impl));
+    if (problem.damaged) {
+        std::string moveError;
+        const std::optional<std::string> aside = MoveAside(path, moveError);
+        if (!aside) return fresh("is damaged (" + problem.reason + ") and " + moveError);
+        Log::Error("settings database " + path + " is damaged (" + problem.reason + "); moved it to " +
+                   *aside + " and starting with fresh settings");
+        OpenProblem again;
+        if (auto impl = TryOpen(path, path, Access::ReadWrite, again)) return store(std::move(impl));
+        return fresh("cannot be made afresh: " + again.reason);
+    }
 
-    std::string moveError;
-    const std::optional<std::string> aside = MoveAside(path, moveError);
-    if (!aside) return inMemory("it is damaged (" + problem.reason + ") and " + moveError);
-    Log::Error("settings database " + path + " is damaged (" + problem.reason + "); moved it to " +
-               *aside + " and starting with fresh settings");
+    // The file cannot be opened for writing: play on what it holds, where it can be read.
+    if (!fs::exists(fs::symlink_status(path, ec))) return fresh("cannot be created: " + problem.reason);
+    OpenProblem reading;
+    if (auto copy = ReadCopy(path, reading)) {
+        Log::Error("settings database " + path + " cannot be written (" + problem.reason +
+                   "); this run plays on the settings stored in it and keeps every change in memory "
+                   "only: changes are lost when the game closes, and the file is left as it is");
+        return store(std::move(copy));
+    }
+    if (reading.damaged) {
+        return fresh("is damaged (" + reading.reason + ") and cannot be written (" + problem.reason +
+                     "), so it is left as it is");
+    }
+    return fresh("cannot be opened (" + reading.reason + "); the file is left as it is");
+}
 
-    OpenProblem fresh;
-    if (auto impl = TryOpen(path, path, fresh)) return onDisk(std::move(impl));
-    return inMemory("a fresh database cannot be made: " + fresh.reason);
+std::unique_ptr<SqlitePrefs> SqlitePrefs::OpenReadOnly(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) {
+        auto impl = MemoryConnection(path);
+        if (!impl->set) {
+            error = "settings database " + path + ": no memory for an empty store";
+            return nullptr;
+        }
+        return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
+    }
+    OpenProblem problem;
+    if (auto copy = ReadCopy(path, problem)) return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(copy)));
+    error = "settings database " + path + (problem.damaged ? " is damaged: " : " cannot be read: ") + problem.reason;
+    return nullptr;
 }
 
 const std::string& SqlitePrefs::Path() const { return impl->path; }
@@ -435,7 +921,7 @@ int SqlitePrefs::GetInt(std::string_view key, int def) const {
     if (!impl->get) return def;
     StatementUse use(impl->get);
     if (!impl->FindKind(key, PrefKind::Int)) return def;
-    return sqlite3_column_int(impl->get, 1);
+    return ClampToInt(sqlite3_column_int64(impl->get, 1));
 }
 
 float SqlitePrefs::GetFloat(std::string_view key, float def) const {
@@ -443,7 +929,7 @@ float SqlitePrefs::GetFloat(std::string_view key, float def) const {
     StatementUse use(impl->get);
     if (!impl->FindKind(key, PrefKind::Float)) return def;
     if (sqlite3_column_type(impl->get, 1) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
-    return static_cast<float>(sqlite3_column_double(impl->get, 1));
+    return ToFloat(sqlite3_column_double(impl->get, 1));
 }
 
 std::string SqlitePrefs::GetString(std::string_view key, std::string_view def) const {
@@ -453,36 +939,12 @@ std::string SqlitePrefs::GetString(std::string_view key, std::string_view def) c
     return ColumnText(impl->get, 1);
 }
 
-bool SqlitePrefs::SetInt(std::string_view key, int value) {
-    if (!impl->set) return false;
-    StatementUse use(impl->set);
-    if (!impl->BindSet(key, PrefKind::Int) || sqlite3_bind_int(impl->set, 3, value) != SQLITE_OK) {
-        impl->Report("store", key);
-        return false;
-    }
-    return impl->Commit(impl->set, "store", key);
-}
+bool SqlitePrefs::SetInt(std::string_view key, int value) { return impl->Upsert(key, value); }
 
-bool SqlitePrefs::SetFloat(std::string_view key, float value) {
-    if (!impl->set) return false;
-    StatementUse use(impl->set);
-    const int bound = std::isnan(value) ? sqlite3_bind_null(impl->set, 3)
-                                        : sqlite3_bind_double(impl->set, 3, static_cast<double>(value));
-    if (!impl->BindSet(key, PrefKind::Float) || bound != SQLITE_OK) {
-        impl->Report("store", key);
-        return false;
-    }
-    return impl->Commit(impl->set, "store", key);
-}
+bool SqlitePrefs::SetFloat(std::string_view key, float value) { return impl->Upsert(key, value); }
 
 bool SqlitePrefs::SetString(std::string_view key, std::string_view value) {
-    if (!impl->set) return false;
-    StatementUse use(impl->set);
-    if (!impl->BindSet(key, PrefKind::Text) || BindText(impl->set, 3, value) != SQLITE_OK) {
-        impl->Report("store", key);
-        return false;
-    }
-    return impl->Commit(impl->set, "store", key);
+    return impl->Upsert(key, std::string(value));
 }
 
 bool SqlitePrefs::DeleteKey(std::string_view key) {
@@ -501,21 +963,57 @@ bool SqlitePrefs::DeleteAll() {
     return impl->Commit(impl->removeAll, "delete every key", {});
 }
 
+bool SqlitePrefs::WriteAll(const std::vector<Entry>& entries) {
+    if (!impl->set) return false;
+    if (entries.empty()) return true;
+    sqlite3* db = impl->db;
+    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        impl->Report("store", entries.front().key);
+        return false;
+    }
+    for (const Entry& entry : entries) {
+        if (!impl->Upsert(entry.key, entry.value)) {
+            Exec(db, "ROLLBACK");
+            return false;
+        }
+    }
+    if (Exec(db, "COMMIT") != SQLITE_OK) {
+        impl->Report("store", entries.front().key);
+        Exec(db, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
 std::vector<Prefs::Entry> SqlitePrefs::All() const {
     std::vector<Entry> entries;
     if (!impl->all) return entries;
     StatementUse use(impl->all);
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(impl->all)) == SQLITE_ROW) {
-        Entry entry{ColumnText(impl->all, 0), 0};
-        switch (static_cast<PrefKind>(sqlite3_column_int(impl->all, 1))) {
-            case PrefKind::Int: entry.value = sqlite3_column_int(impl->all, 2); break;
-            case PrefKind::Float:
-                entry.value = sqlite3_column_type(impl->all, 2) == SQLITE_NULL
-                                  ? std::numeric_limits<float>::quiet_NaN()
-                                  : static_cast<float>(sqlite3_column_double(impl->all, 2));
+        sqlite3_stmt* row = impl->all;
+        const int type = sqlite3_column_type(row, 2);
+        Entry entry{ColumnText(row, 0), 0};
+        // A row whose value does not match its kind reads as no value of ours (see FindKind).
+        switch (sqlite3_column_int64(row, 1)) {
+            case static_cast<int>(PrefKind::Int):
+                if (type != SQLITE_INTEGER) continue;
+                entry.value = ClampToInt(sqlite3_column_int64(row, 2));
                 break;
-            case PrefKind::Text: entry.value = ColumnText(impl->all, 2); break;
+            case static_cast<int>(PrefKind::Float):
+                if (type == SQLITE_NULL) {
+                    entry.value = std::numeric_limits<float>::quiet_NaN();
+                } else if (type == SQLITE_FLOAT) {
+                    entry.value = ToFloat(sqlite3_column_double(row, 2));
+                } else {
+                    continue;
+                }
+                break;
+            case static_cast<int>(PrefKind::Text):
+                if (type != SQLITE_TEXT) continue;
+                entry.value = ColumnText(row, 2);
+                break;
+            default: continue;
         }
         entries.push_back(std::move(entry));
     }
