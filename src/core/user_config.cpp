@@ -156,7 +156,8 @@ std::vector<PrefEntry> UserConfig::SetUpFirstRun(Prefs& prefs) {
     }
     if (missing.empty()) return {};
     if (missing.size() != firstRun.size()) {
-        Log::Warning("stored settings: " + names + " were missing; stored their first-run values and kept the rest");
+        Log::Warning("stored settings: " + names + (missing.size() == 1 ? " was" : " were") +
+                     " missing; stored the first-run value of each and kept the rest");
     }
     if (prefs.WriteAll(missing)) return {};
     Log::Warning("stored settings: the store refused the first-run values; this run plays with them unsaved");

@@ -720,6 +720,12 @@ std::unique_ptr<detail::SqliteConnection> TryOpen(const std::string& name, const
         problem = ProblemFrom(db, rc);
         return nullptr;
     };
+    // SQLite opens a file it may not write for reading only, and would say so only at the first
+    // write; reading it here could leave a log and lock file behind in the folder.
+    if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1) {
+        problem = OpenProblem{false, "the file may be read but not written"};
+        return nullptr;
+    }
 
     // Read-only checks first, so nothing is written into a file that turns out not to be ours.
     if (auto wrong = CheckStructure(db)) {
@@ -735,12 +741,6 @@ std::unique_ptr<detail::SqliteConnection> TryOpen(const std::string& name, const
         }
     }
     if (access == Access::ReadOnly) return impl;
-
-    // SQLite opens a file it may not write for reading only and says so only on the first write.
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        problem = OpenProblem{false, "the file may be read but not written"};
-        return nullptr;
-    }
 
     // The write-ahead log syncs once per commit; with full sync a commit that returned is on
     // disk even after a power loss. Where the log cannot be used SQLite keeps its rollback

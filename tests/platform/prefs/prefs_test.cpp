@@ -127,6 +127,27 @@ TEST_P(PrefsTest, AbsentAndDeletedKeysGiveTheDefault) {
     EXPECT_TRUE(Reopen().All().empty());
 }
 
+TEST_P(PrefsTest, WriteAllStoresEveryEntryInOrder) {
+    ASSERT_TRUE(prefs->SetString("Key", "was a text"));
+    ASSERT_TRUE(prefs->SetInt("AmountDie", 3));
+    const std::vector<PrefEntry> batch = {
+        {"IsFirstPlay", 1}, {"Key", 2}, {"TimeShowAds", 45.0f}, {"LevelWin", "AQ=="s}, {"Key", 7},
+    };
+    ASSERT_TRUE(prefs->WriteAll(batch));
+    EXPECT_TRUE(prefs->WriteAll({}));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as written" : "after reopening");
+        ExpectStored(*prefs, "IsFirstPlay", 1);
+        ExpectStored(*prefs, "Key", 7);  // the later entry wins, and replaces the text
+        ExpectStored(*prefs, "TimeShowAds", 45.0f);
+        ExpectStored(*prefs, "LevelWin", "AQ=="s);
+        ExpectStored(*prefs, "AmountDie", 3);
+        EXPECT_EQ(prefs->All().size(), 5u);
+        Reopen();
+    }
+    EXPECT_TRUE(log.lines.empty());
+}
+
 TEST_P(PrefsTest, PrintsAsOneJsonObject) {
     ASSERT_TRUE(prefs->SetInt("Key", 12));
     ASSERT_TRUE(prefs->SetFloat("TimeShowAds", 30.5f));

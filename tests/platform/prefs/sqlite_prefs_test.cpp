@@ -3,6 +3,7 @@
 
 #include "platform/prefs/sqlite_prefs.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -10,10 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
+#include <optional>
 
 #include "platform/prefs/prefs_test_support.hpp"
 
@@ -158,13 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                        for (size_t i = 4096; i < 4196; ++i) bytes[i] = static_cast<char>(0xA5);
                        WriteBytes(path, bytes);
                    },
-                   "it failed its integrity check: *** in database main *** Page 2: "},
-        DamageCase{"AFolderInItsPlace",
-                   [](const std::string& path) {
-                       fs::create_directory(path);
-                       WriteBytes(fs::path(path) / "note.txt", "kept");
-                   },
-                   "unable to open"}),
+                   "it failed its integrity check: *** in database main *** Page 2: "}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SqlitePrefsTest, AFolderThatCannotBeMadeFallsBackToMemory) {
@@ -282,6 +281,375 @@ TEST(SqlitePrefsTest, AcknowledgedWritesSurviveTheProcessBeingKilled) {
     }
     const int count = prefs->GetInt("WriteCount");
     EXPECT_TRUE(count == acknowledged + 1 || count == acknowledged + 2) << count;
+}
+
+TEST(SqlitePrefsTest, ABatchThatFailsPartWayStoresNoneOfIt) {
+    test::ScratchDir dir;
+    const std::string path = dir / "settings.db";
+    auto prefs = SqlitePrefs::Open(path);
+    ASSERT_TRUE(prefs->SetInt("Key", 4));
+    // Another program refuses the third key of the batch, after two went in.
+    RunSql(path, "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'Music' "
+                 "BEGIN SELECT RAISE(ABORT, 'no music'); END;");
+    const std::vector<PrefEntry> batch = {{"IsFirstPlay", 1}, {"Key", 1}, {"Music", 1}, {"SoundFx", 1}};
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(prefs->WriteAll(batch));
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find(path + ": could not store \"Music\""), std::string::npos) << log.Errors()[0];
+    }
+    EXPECT_EQ(prefs->All(), (std::vector<PrefEntry>{{"Key", 4}}));
+    EXPECT_EQ(SqlitePrefs::Open(path)->All(), (std::vector<PrefEntry>{{"Key", 4}}));
+    RunSql(path, "DROP TRIGGER refuse;");
+    EXPECT_TRUE(prefs->WriteAll(batch));
+    EXPECT_EQ(SqlitePrefs::Open(path)->All().size(), 4u);
+}
+
+// A row another program or a faulty disk left in the settings table, and what the next start
+// must make of it.
+struct BadRowCase {
+    const char* name;
+    std::vector<std::string> sql;    // puts the bad row in, each step on a connection of its own
+    const char* key;                 // the key the row is kept under
+    std::optional<PrefValue> after;  // its value after the start; nothing: dropped
+    const char* warning;             // what the warning says
+};
+
+void PrintTo(const BadRowCase& c, std::ostream* out) { *out << c.name; }
+
+// The database of a player with some progress, a bad row added behind the checks' back.
+void MakeDatabaseWithBadRow(const std::string& path, const std::vector<std::string>& steps) {
+    {
+        auto prefs = SqlitePrefs::Open(path);
+        ASSERT_TRUE(prefs->SetInt("Key", 4));
+        ASSERT_TRUE(prefs->SetString("LevelWin", "AQEAAAA="));
+    }
+    for (const std::string& step : steps) RunSql(path, ("PRAGMA ignore_check_constraints = ON; " + step).c_str());
+}
+
+const std::vector<PrefEntry> kGoodRows = {{"Key", 4}, {"LevelWin", std::string("AQEAAAA=")}};
+
+class BadRowTest : public testing::TestWithParam<BadRowCase> {};
+
+TEST_P(BadRowTest, CostsOnlyThatRowAndIsRepairedInTheFile) {
+    const BadRowCase& c = GetParam();
+    test::ScratchDir dir;
+    const std::string path = dir / "settings.db";
+    MakeDatabaseWithBadRow(path, c.sql);
+
+    test::LogCapture log;
+    {
+        auto prefs = SqlitePrefs::Open(path);
+        ASSERT_TRUE(prefs->IsPersistent());
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].first, "warning");
+        EXPECT_NE(log.lines[0].second.find("settings database " + path + ": "), std::string::npos) << log.lines[0].second;
+        EXPECT_NE(log.lines[0].second.find(c.warning), std::string::npos) << log.lines[0].second;
+        for (const PrefEntry& good : kGoodRows) {
+            if (good.key != c.key) {
+                EXPECT_TRUE(test::SameValue(test::ReadAs(*prefs, good.key, good.Kind()), good.value)) << good.key;
+            }
+        }
+        EXPECT_EQ(prefs->HasKey(c.key), c.after.has_value());
+        if (c.after) {
+            EXPECT_TRUE(test::SameValue(test::ReadAs(*prefs, c.key, KindOf(*c.after)), *c.after));
+        }
+        EXPECT_EQ(prefs->All().size(), kGoodRows.size() + (c.after && c.key != std::string("Key") ? 1 : 0));
+    }
+    EXPECT_TRUE(MovedAside(path).empty());
+
+    // The repair is in the file: the next start finds nothing to say.
+    log.lines.clear();
+    auto reopened = SqlitePrefs::Open(path);
+    EXPECT_TRUE(log.lines.empty()) << log.lines[0].second;
+    if (c.after) {
+        EXPECT_TRUE(test::SameValue(test::ReadAs(*reopened, c.key, KindOf(*c.after)), *c.after));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadRowTest,
+    testing::Values(
+        BadRowCase{"IntStoredAsDigits", {"INSERT INTO prefs VALUES ('LevelPlay', 1, '7');"}, "LevelPlay", 7,
+                   "key \"LevelPlay\" holds the text \"7\" where an int belongs; stored it as the int 7"},
+        BadRowCase{"IntStoredAsWords", {"INSERT INTO prefs VALUES ('Music', 1, 'loud');"}, "Music", std::nullopt,
+                   "key \"Music\" holds the text \"loud\" where an int belongs; dropped that row"},
+        BadRowCase{"IntTooLarge", {"INSERT INTO prefs VALUES ('AmountDie', 1, 5000000000);"}, "AmountDie",
+                   std::numeric_limits<int>::max(),
+                   "holds the whole number 5000000000, which does not fit in an int; stored it as the int 2147483647"},
+        BadRowCase{"IntTooSmall", {"INSERT INTO prefs VALUES ('WatchAds', 1, -5000000000);"}, "WatchAds",
+                   std::numeric_limits<int>::min(), "does not fit in an int; stored it as the int -2147483648"},
+        BadRowCase{"IntDigitsTooLarge", {"INSERT INTO prefs VALUES ('LevelPlay', 1, '99999999999999999999');"},
+                   "LevelPlay", std::numeric_limits<int>::max(), "stored it as the int 2147483647"},
+        BadRowCase{"IntStoredAsWholeReal", {"INSERT INTO prefs VALUES ('SkinUsing', 1, 2.0);"}, "SkinUsing", 2,
+                   "holds the number 2 where an int belongs; stored it as the int 2"},
+        BadRowCase{"IntStoredAsFraction", {"INSERT INTO prefs VALUES ('SkinUsing', 1, 2.5);"}, "SkinUsing", std::nullopt,
+                   "holds the number 2.5 where an int belongs; dropped that row"},
+        BadRowCase{"FloatStoredAsInt", {"INSERT INTO prefs VALUES ('TimeShowAds', 2, 30);"}, "TimeShowAds", 30.0f,
+                   "where a float belongs; stored it as the float 30"},
+        BadRowCase{"FloatTooLarge", {"INSERT INTO prefs VALUES ('TimeShowAds', 2, 1e300);"}, "TimeShowAds",
+                   std::numeric_limits<float>::infinity(), "which does not fit in a float"},
+        BadRowCase{"TextStoredAsInt", {"INSERT INTO prefs VALUES ('Name', 3, 12);"}, "Name", std::string("12"),
+                   "stored it as the text \"12\""},
+        BadRowCase{"TextWithNoValue", {"INSERT INTO prefs VALUES ('SkinUnlock', 3, NULL);"}, "SkinUnlock", std::nullopt,
+                   "holds no value where a text belongs; dropped that row"},
+        BadRowCase{"UnknownKind", {"INSERT INTO prefs VALUES ('CanShowAd', 9, 1);"}, "CanShowAd", 1,
+                   "has the unknown kind 9; stored it as the int 1"},
+        BadRowCase{"UnknownKindWithoutValue", {"INSERT INTO prefs VALUES ('CanShowAd', 9, NULL);"}, "CanShowAd",
+                   std::nullopt, "has the unknown kind 9 and no value; dropped that row"},
+        BadRowCase{"KeyStoredAsBytes", {"INSERT INTO prefs VALUES (CAST('Music' AS BLOB), 1, 0);"}, "Music", 0,
+                   "key \"Music\" is stored as bytes instead of text; stored it as the int 0"},
+        BadRowCase{"KeyStoredTwice", {"INSERT INTO prefs VALUES (CAST('Key' AS BLOB), 1, 9);"}, "Key", 4,
+                   "key \"Key\" is stored a second time, as bytes instead of text; dropped that row"},
+        BadRowCase{"KindMissing",
+                   // Only a table whose rules were edited can hold a row without a kind.
+                   {"PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, "
+                    "'kind INTEGER NOT NULL', 'kind INTEGER') WHERE name = 'prefs';",
+                    "INSERT INTO prefs VALUES ('HaveRate', NULL, 1);",
+                    "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, "
+                    "'kind INTEGER,', 'kind INTEGER NOT NULL,') WHERE name = 'prefs';"},
+                   "HaveRate", 1, "key \"HaveRate\" has no kind; stored it as the int 1"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SqlitePrefsTest, ARowThatCannotBeRepairedInTheFileIsRepairedInMemory) {
+    test::ScratchDir dir;
+    const std::string path = dir / "settings.db";
+    MakeDatabaseWithBadRow(path, {"INSERT INTO prefs VALUES ('LevelPlay', 1, '7');"});
+    // Another copy of the game holds the write lock for longer than the store waits.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    test::LogCapture log;
+    auto prefs = SqlitePrefs::Open(path);
+    EXPECT_FALSE(prefs->IsPersistent());
+    EXPECT_EQ(prefs->GetInt("LevelPlay"), 7);
+    EXPECT_EQ(prefs->GetInt("Key"), 4);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("cannot be written (its bad rows cannot be repaired: "), std::string::npos)
+        << log.Errors()[0];
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
+TEST(SqlitePrefsTest, AFolderInPlaceOfTheFileIsLeftAlone) {
+    test::ScratchDir dir;
+    const std::string path = dir / "settings.db";
+    fs::create_directory(path);
+    WriteBytes(fs::path(path) / "note.txt", "kept");
+
+    test::LogCapture log;
+    auto prefs = SqlitePrefs::Open(path);
+    EXPECT_FALSE(prefs->IsPersistent());
+    EXPECT_TRUE(prefs->All().empty());
+    EXPECT_TRUE(prefs->SetInt("Key", 2));
+    EXPECT_EQ(prefs->GetInt("Key"), 2);
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(path + " cannot be opened"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("in memory only"), std::string::npos) << errors[0];
+    EXPECT_EQ(ReadBytes(fs::path(path) / "note.txt"), "kept");
+    EXPECT_TRUE(MovedAside(path).empty());
+}
+
+// Runs `body` in a child process that permission bits apply to: as root (which passes every
+// permission check) the child becomes the unprivileged user nobody; any other user stays who
+// it is. `body` returns what it found wrong, empty when all was as expected. Nothing: the
+// child could not give up its privileges.
+std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body) {
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe: " + std::string(std::strerror(errno));
+    const pid_t child = fork();
+    if (child < 0) return "no child: " + std::string(std::strerror(errno));
+    if (child == 0) {
+        close(ends[0]);
+        constexpr uid_t kNobody = 65534;
+        const bool dropped = geteuid() != 0 || (setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
+                                               setresuid(kNobody, kNobody, kNobody) == 0);
+        const std::string found = dropped ? body() : std::string();
+        const ssize_t written = write(ends[1], found.data(), found.size());
+        _exit(!dropped ? 2 : written == static_cast<ssize_t>(found.size()) ? 0 : 1);
+    }
+    close(ends[1]);
+    std::string found;
+    char buffer[512];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) found.append(buffer, static_cast<size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) found += " (the child failed)";
+    return found;
+}
+
+// Collects what a child found wrong.
+struct Findings {
+    std::string text;
+    void Expect(bool holds, const std::string& what) {
+        if (!holds) text += what + "; ";
+    }
+};
+
+// A data folder the store may not write, and what a start on it must do.
+struct LockedCase {
+    const char* name;
+    fs::perms folder;             // the data folder's permission bits
+    std::optional<fs::perms> file;  // the database's; nothing: there is none
+    bool playsOnStored;           // the stored settings are read; otherwise the start is fresh
+    const char* says;             // in the error line
+};
+
+void PrintTo(const LockedCase& c, std::ostream* out) { *out << c.name; }
+
+class LockedFolderTest : public testing::TestWithParam<LockedCase> {};
+
+TEST_P(LockedFolderTest, PlaysOnInMemoryAndLeavesTheFileAsItIs) {
+    const LockedCase& c = GetParam();
+    test::ScratchDir dir;
+    fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    const fs::path folder = dir.path / "data";
+    fs::create_directory(folder);
+    const std::string path = (folder / "settings.db").string();
+    if (c.file) {
+        auto prefs = SqlitePrefs::Open(path);
+        ASSERT_TRUE(prefs->SetInt("Key", 5));
+        ASSERT_TRUE(prefs->SetString("LevelWin", "AQEAAAA="));
+    }
+    struct Unlock {
+        fs::path folder;
+        std::string path;
+        ~Unlock() {
+            std::error_code ec;
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+        }
+    } unlock{folder, path};
+    if (c.file) fs::permissions(path, *c.file);
+    fs::permissions(folder, c.folder);
+    const std::string before = Contents(folder);
+
+    const std::optional<std::string> found = RunUnprivileged([&] {
+        Findings f;
+        test::LogCapture log;
+        auto prefs = SqlitePrefs::Open(path);
+        f.Expect(!prefs->IsPersistent(), "the store claims to write the file");
+        const std::vector<std::string> errors = log.Errors();
+        f.Expect(errors.size() == 1, std::to_string(errors.size()) + " error lines");
+        for (const std::string& e : errors) {
+            f.Expect(e.find("settings database " + path + " " + c.says) != std::string::npos &&
+                         e.find("in memory only") != std::string::npos,
+                     "the error line says: " + e);
+        }
+        if (c.playsOnStored) {
+            f.Expect(prefs->GetInt("Key") == 5, "the stored Key is " + std::to_string(prefs->GetInt("Key")));
+            f.Expect(prefs->GetString("LevelWin") == "AQEAAAA=", "the stored LevelWin is lost");
+        } else {
+            f.Expect(prefs->All().empty(), "a fresh start holds settings");
+        }
+        f.Expect(prefs->SetInt("Key", 6) && prefs->GetInt("Key") == 6, "a change is not kept in memory");
+        f.Expect(prefs->WriteAll({{"Music", 1}, {"SoundFx", 1}}) && prefs->GetInt("SoundFx") == 1,
+                 "a batch is not kept in memory");
+        return f.text;
+    });
+    if (!found) GTEST_SKIP() << "cannot run a child as an unprivileged user here";
+    EXPECT_EQ(*found, "");
+    EXPECT_EQ(Contents(folder), before);  // nothing made, moved or changed
+}
+
+constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kReadWrite = kReadOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+constexpr fs::perms kExec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockedFolderTest,
+    testing::Values(LockedCase{"ReadOnlyFile", kReadWrite | kExec, kReadOnly, true, "cannot be written"},
+                    LockedCase{"ReadOnlyFolder", kReadOnly | kExec, kReadWrite, true, "cannot be written"},
+                    LockedCase{"ReadOnlyFolderAndFile", kReadOnly | kExec, kReadOnly, true, "cannot be written"},
+                    LockedCase{"UnreadableFile", kReadWrite | kExec, fs::perms::none, false, "cannot be opened"},
+                    LockedCase{"NoFileInAReadOnlyFolder", kReadOnly | kExec, std::nullopt, false, "cannot be created"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SqlitePrefsReadOnlyTest, ReadsWithoutMakingOrChangingAnyFile) {
+    test::ScratchDir dir;
+    const std::string path = dir / "settings.db";
+    {
+        auto prefs = SqlitePrefs::Open(path);
+        ASSERT_TRUE(prefs->SetInt("Key", 5));
+        ASSERT_TRUE(prefs->SetFloat("TimeShowAds", 30.0f));
+    }
+    const std::string before = Contents(dir.path);
+    test::LogCapture log;
+    std::string error;
+    {
+        auto prefs = SqlitePrefs::OpenReadOnly(path, error);
+        ASSERT_TRUE(prefs) << error;
+        EXPECT_FALSE(prefs->IsPersistent());
+        EXPECT_EQ(prefs->All(), (std::vector<PrefEntry>{{"Key", 5}, {"TimeShowAds", 30.0f}}));
+    }
+    EXPECT_EQ(Contents(dir.path), before);
+    EXPECT_TRUE(log.lines.empty());
+
+    // While the game runs, what it stored a moment ago is read too.
+    auto game = SqlitePrefs::Open(path);
+    ASSERT_TRUE(game->SetInt("Key", 9));
+    auto prefs = SqlitePrefs::OpenReadOnly(path, error);
+    ASSERT_TRUE(prefs) << error;
+    EXPECT_EQ(prefs->GetInt("Key"), 9);
+}
+
+TEST(SqlitePrefsReadOnlyTest, ANoFileIsAnEmptyStoreAndNoFolderIsMade) {
+    test::ScratchDir dir;
+    const std::string path = dir / "never/made/settings.db";
+    std::string error;
+    auto prefs = SqlitePrefs::OpenReadOnly(path, error);
+    ASSERT_TRUE(prefs) << error;
+    EXPECT_TRUE(prefs->All().empty());
+    EXPECT_FALSE(fs::exists(dir.path / "never"));
+}
+
+TEST(SqlitePrefsReadOnlyTest, ADamagedOrUnreadableFileIsAnErrorAndStaysAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"garbage", [](const std::string& path) { WriteBytes(path, std::string(3000, 'x')); },
+         " is damaged: file is not a database"},
+        {"another program's", [](const std::string& path) { RunSql(path, "CREATE TABLE users (name TEXT);"); },
+         " is damaged: it is another program's SQLite database (tables: users)"},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }, " cannot be read: unable to open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        const std::string path = dir / "settings.db";
+        c.make(path);
+        const std::string before = Contents(dir.path);
+        std::string error;
+        EXPECT_FALSE(SqlitePrefs::OpenReadOnly(path, error));
+        EXPECT_NE(error.find("settings database " + path + c.says), std::string::npos) << error;
+        EXPECT_EQ(Contents(dir.path), before);
+    }
+}
+
+TEST(SqlitePrefsReadOnlyTest, ABadRowIsReadRepairedButNotRepairedInTheFile) {
+    test::ScratchDir dir;
+    const std::string path = dir / "settings.db";
+    MakeDatabaseWithBadRow(path, {"INSERT INTO prefs VALUES ('LevelPlay', 1, '7');"});
+    const std::string before = Contents(dir.path);
+    test::LogCapture log;
+    std::string error;
+    auto prefs = SqlitePrefs::OpenReadOnly(path, error);
+    ASSERT_TRUE(prefs) << error;
+    EXPECT_EQ(prefs->GetInt("LevelPlay"), 7);
+    EXPECT_EQ(prefs->GetInt("Key"), 4);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, "warning");
+    EXPECT_NE(log.lines[0].second.find("this run reads it as the int 7"), std::string::npos) << log.lines[0].second;
+    prefs.reset();
+    EXPECT_EQ(Contents(dir.path), before);
 }
 
 }  // namespace
