@@ -60,3 +60,19 @@ jf_cli_test(cli.level_start_analytics core "\"event\":\"game_play_level_1\".*\"e
 # What --record writes while the first level is played wins it again when replayed.
 jf_cli_test(cli.recording_replays_to_a_win core "\"outcome\":\"won\""
   "rm -rf ${JF_RUNS}/record ${JF_RUNS}/replayed && mkdir -p ${JF_RUNS} && ${JF_GAME} --headless --level 1 --replay content/levels/level_01.replay --record ${JF_RUNS}/recorded.replay --data-dir ${JF_RUNS}/record > /dev/null && ${JF_GAME} --headless --level 1 --replay ${JF_RUNS}/recorded.replay --data-dir ${JF_RUNS}/replayed")
+
+# --prefs only reads. A data folder that does not exist prints {} and is not made; a healthy
+# one keeps exactly its files and bytes; a damaged database or a folder in its place is an
+# error that leaves it as it was.
+jf_cli_test(cli.prefs_makes_no_folder core "^\\{\\}\nprefs made nothing"
+  "rm -rf ${JF_RUNS}/prefs_none && ${JF_GAME} --prefs --data-dir ${JF_RUNS}/prefs_none/jestfall && test ! -e ${JF_RUNS}/prefs_none && echo prefs made nothing")
+jf_cli_test(cli.prefs_leaves_the_folder_as_it_was core "\"IsFirstPlay\":1.*prefs left the folder as it was"
+  "D=${JF_RUNS}/prefs_same && rm -rf $D $D.before && ${JF_GAME} --headless --max-seconds 1 --data-dir $D > /dev/null && (cd $D && ls -A && cksum *) > $D.before && ${JF_GAME} --prefs --data-dir $D && (cd $D && ls -A && cksum *) | cmp - $D.before && echo prefs left the folder as it was")
+jf_cli_test(cli.prefs_reports_a_damaged_database core "settings database [^\n]*/settings.db is damaged: file is not a database\n.*prefs left the damaged file"
+  "D=${JF_RUNS}/prefs_damaged && rm -rf $D && mkdir -p $D && printf 'these bytes were never a settings database' > $D/settings.db && cp $D/settings.db $D.copy && ! ${JF_GAME} --prefs --data-dir $D && cmp $D/settings.db $D.copy && test \"$(ls -A $D)\" = settings.db && echo prefs left the damaged file")
+jf_cli_test(cli.prefs_reports_a_folder_in_place core "settings database [^\n]*/settings.db cannot be read: [^\n]*Is a directory.*prefs left the folder"
+  "D=${JF_RUNS}/prefs_folder && rm -rf $D && mkdir -p $D/settings.db/kept && ! ${JF_GAME} --prefs --data-dir $D && test -d $D/settings.db/kept && echo prefs left the folder")
+
+# A start on a database that cannot be opened plays on in memory and leaves it alone.
+jf_cli_test(cli.unopenable_prefs_play_in_memory core "settings database [^\n]*/settings.db cannot be opened[^\n]*in memory only.*\"outcome\".*start left the folder"
+  "D=${JF_RUNS}/prefs_unopenable && rm -rf $D && mkdir -p $D/settings.db/kept && ${JF_GAME} --headless --level 1 --max-seconds 1 --data-dir $D && test -d $D/settings.db/kept && echo start left the folder")

@@ -1,10 +1,12 @@
 #include "platform/prefs/sqlite_prefs.hpp"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -63,7 +65,10 @@ bool IsDamageCode(int rc) {
 std::string Reason(sqlite3* db, int rc) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     const int error = db ? sqlite3_system_errno(db) : 0;
-    if ((rc & 0xff) == SQLITE_CANTOPEN && error != 0) reason += " (" + std::string(std::strerror(error)) + ")";
+    const int primary = rc & 0xff;
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && error != 0) {
+        reason += " (" + std::string(std::strerror(error)) + ")";
+    }
     return reason;
 }
 
@@ -149,6 +154,16 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
     return sqlite3_bind_text64(statement, index, text.data() ? text.data() : "", text.size(),
                                SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// Binds a value of any kind; a NaN float binds as NULL.
+int BindValue(sqlite3_stmt* statement, int index, const PrefValue& value) {
+    if (const int* i = std::get_if<int>(&value)) return sqlite3_bind_int(statement, index, *i);
+    if (const float* f = std::get_if<float>(&value)) {
+        return std::isnan(*f) ? sqlite3_bind_null(statement, index)
+                              : sqlite3_bind_double(statement, index, static_cast<double>(*f));
+    }
+    return BindText(statement, index, std::get<std::string>(value));
 }
 
 // The UTC time as 20250131T235959Z, for the name of a moved-aside file.
@@ -259,7 +274,7 @@ std::optional<OpenProblem> CheckStructure(sqlite3* db) {
     {
         OneShot check(db, "PRAGMA quick_check");
         rc = check.rc;
-        while (rc == SQLITE_OK && (rc = sqlite3_step(check.statement)) == SQLITE_ROW) {
+        while (check.rc == SQLITE_OK && (rc = sqlite3_step(check.statement)) == SQLITE_ROW) {
             std::string line = ColumnText(check.statement, 0);
             if (line == "ok" || line.starts_with("NULL value in prefs.")) continue;
             std::replace(line.begin(), line.end(), '\n', ' ');
@@ -267,12 +282,16 @@ std::optional<OpenProblem> CheckStructure(sqlite3* db) {
             faults += line;
         }
     }
+    // The check's own report says more than the error code it may end with.
     std::optional<OpenProblem> problem;
-    if (rc != SQLITE_DONE) problem = ProblemFrom(db, rc);
-    if (Exec(db, "PRAGMA ignore_check_constraints = OFF") != SQLITE_OK && !problem) {
-        problem = ProblemFrom(db, SQLITE_ERROR);
+    if (!faults.empty()) {
+        problem = OpenProblem{true, "it failed its integrity check: " + faults};
+    } else if (rc != SQLITE_DONE) {
+        problem = ProblemFrom(db, rc);
     }
-    if (!problem && !faults.empty()) problem = OpenProblem{true, "it failed its integrity check: " + faults};
+    if (int off = Exec(db, "PRAGMA ignore_check_constraints = OFF"); off != SQLITE_OK && !problem) {
+        problem = ProblemFrom(db, off);
+    }
     return problem;
 }
 
@@ -613,15 +632,7 @@ struct SqliteConnection {
         StatementUse use(set);
         int bound = BindText(set, 1, key);
         if (bound == SQLITE_OK) bound = sqlite3_bind_int(set, 2, static_cast<int>(KindOf(value)));
-        if (bound == SQLITE_OK) {
-            if (const int* i = std::get_if<int>(&value)) {
-                bound = sqlite3_bind_int(set, 3, *i);
-            } else if (const float* f = std::get_if<float>(&value)) {
-                bound = std::isnan(*f) ? sqlite3_bind_null(set, 3) : sqlite3_bind_double(set, 3, static_cast<double>(*f));
-            } else {
-                bound = BindText(set, 3, std::get<std::string>(value));
-            }
-        }
+        if (bound == SQLITE_OK) bound = BindValue(set, 3, value);
         if (bound == SQLITE_OK && sqlite3_step(set) == SQLITE_DONE) return true;
         Report("store", key);
         return false;
@@ -640,6 +651,13 @@ struct SqliteConnection {
 namespace {
 
 enum class Access { ReadWrite, ReadOnly };
+
+// Why `folder` may not be written, or nothing when it may.
+std::optional<std::string> FolderRefusal(const fs::path& folder) {
+    const fs::path shown = folder.empty() ? fs::path(".") : folder;
+    if (access(shown.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+    return "its folder " + shown.string() + " may not be written (" + std::strerror(errno) + ")";
+}
 
 // Drops or repairs the bad rows of the settings table in the file, all in one transaction,
 // with a warning for each; the problem when the file refuses the repair.
@@ -677,16 +695,7 @@ std::optional<OpenProblem> RepairRows(sqlite3* db, const std::string& path) {
         sqlite3_reset(insert.statement);
         rc = BindText(insert.statement, 1, verdict.key);
         if (rc == SQLITE_OK) rc = sqlite3_bind_int(insert.statement, 2, static_cast<int>(KindOf(verdict.value)));
-        if (rc == SQLITE_OK) {
-            if (const int* i = std::get_if<int>(&verdict.value)) {
-                rc = sqlite3_bind_int(insert.statement, 3, *i);
-            } else if (const float* f = std::get_if<float>(&verdict.value)) {
-                rc = std::isnan(*f) ? sqlite3_bind_null(insert.statement, 3)
-                                    : sqlite3_bind_double(insert.statement, 3, static_cast<double>(*f));
-            } else {
-                rc = BindText(insert.statement, 3, std::get<std::string>(verdict.value));
-            }
-        }
+        if (rc == SQLITE_OK) rc = BindValue(insert.statement, 3, verdict.value);
         if (rc != SQLITE_OK || (rc = sqlite3_step(insert.statement)) != SQLITE_DONE) return failed(rc);
     }
     if (rc = Exec(db, "COMMIT"); rc != SQLITE_OK) return failed(rc);
@@ -849,9 +858,10 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
     auto store = [](std::unique_ptr<detail::SqliteConnection> impl) {
         return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
     };
-    auto fresh = [&](const std::string& why) {
+    auto fresh = [&](const std::string& why, bool fileLeft) {
         Log::Error("settings database " + path + " " + why +
-                   "; this run starts with fresh settings, keeps them in memory only and saves none of them");
+                   "; this run starts with fresh settings, keeps them in memory only and saves none of them" +
+                   (fileLeft ? "; the file is left as it is" : ""));
         return store(MemoryConnection(path));
     };
 
@@ -859,7 +869,9 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty()) {
         fs::create_directories(folder, ec);
-        if (ec) return fresh("cannot be created: its folder " + folder.string() + " cannot be made: " + ec.message());
+        if (ec) {
+            return fresh("cannot be created: its folder " + folder.string() + " cannot be made: " + ec.message(), false);
+        }
     }
 
     OpenProblem problem;
@@ -867,28 +879,27 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
     if (problem.damaged) {
         std::string moveError;
         const std::optional<std::string> aside = MoveAside(path, moveError);
-        if (!aside) return fresh("is damaged (" + problem.reason + ") and " + moveError);
+        if (!aside) return fresh("is damaged (" + problem.reason + ") and " + moveError, true);
         Log::Error("settings database " + path + " is damaged (" + problem.reason + "); moved it to " +
                    *aside + " and starting with fresh settings");
         OpenProblem again;
         if (auto impl = TryOpen(path, path, Access::ReadWrite, again)) return store(std::move(impl));
-        return fresh("cannot be made afresh: " + again.reason);
+        return fresh("cannot be made afresh: " + again.reason, false);
     }
 
-    // The file cannot be opened for writing: play on what it holds, where it can be read.
-    if (!fs::exists(fs::symlink_status(path, ec))) return fresh("cannot be created: " + problem.reason);
+    // The file cannot be opened for writing: play on what it holds, where it can be read. SQLite
+    // often says only that some file could not be made; a folder that may not be written says why.
+    const std::string why = FolderRefusal(folder).value_or(problem.reason);
+    if (!fs::exists(fs::symlink_status(path, ec))) return fresh("cannot be created: " + why, false);
     OpenProblem reading;
     if (auto copy = ReadCopy(path, reading)) {
-        Log::Error("settings database " + path + " cannot be written (" + problem.reason +
-                   "); this run plays on the settings stored in it and keeps every change in memory "
-                   "only: changes are lost when the game closes, and the file is left as it is");
+        Log::Error("settings database " + path + " cannot be written: " + why +
+                   "; this run plays on the settings stored in it and keeps every change in memory only, "
+                   "so changes are lost when the game closes; the file is left as it is");
         return store(std::move(copy));
     }
-    if (reading.damaged) {
-        return fresh("is damaged (" + reading.reason + ") and cannot be written (" + problem.reason +
-                     "), so it is left as it is");
-    }
-    return fresh("cannot be opened (" + reading.reason + "); the file is left as it is");
+    if (reading.damaged) return fresh("is damaged (" + reading.reason + ") and cannot be written: " + why, true);
+    return fresh("cannot be opened: " + reading.reason, true);
 }
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::OpenReadOnly(const std::string& path, std::string& error) {

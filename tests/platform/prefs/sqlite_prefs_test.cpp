@@ -36,14 +36,14 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// What a path holds: a file's bytes, or a folder's names and bytes, for telling that a moved
-// file still holds everything it held.
+// What a path holds: a file's bytes, or a folder's names and contents, for telling that a
+// moved file still holds everything it held and that a folder was left as it was.
 std::string Contents(const fs::path& path) {
     if (!fs::is_directory(path)) return ReadBytes(path);
+    std::vector<fs::path> entries(fs::directory_iterator(path), fs::directory_iterator{});
+    std::sort(entries.begin(), entries.end());
     std::string all;
-    for (const auto& entry : fs::directory_iterator(path)) {
-        all += entry.path().filename().string() + ":" + ReadBytes(entry.path()) + ";";
-    }
+    for (const fs::path& entry : entries) all += entry.filename().string() + ":" + Contents(entry) + ";";
     return all;
 }
 
@@ -426,7 +426,7 @@ TEST(SqlitePrefsTest, ARowThatCannotBeRepairedInTheFileIsRepairedInMemory) {
     EXPECT_EQ(prefs->GetInt("LevelPlay"), 7);
     EXPECT_EQ(prefs->GetInt("Key"), 4);
     ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_NE(log.Errors()[0].find("cannot be written (its bad rows cannot be repaired: "), std::string::npos)
+    EXPECT_NE(log.Errors()[0].find("cannot be written: its bad rows cannot be repaired: "), std::string::npos)
         << log.Errors()[0];
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -619,7 +619,7 @@ TEST(SqlitePrefsReadOnlyTest, ADamagedOrUnreadableFileIsAnErrorAndStaysAsItIs) {
          " is damaged: file is not a database"},
         {"another program's", [](const std::string& path) { RunSql(path, "CREATE TABLE users (name TEXT);"); },
          " is damaged: it is another program's SQLite database (tables: users)"},
-        {"a folder", [](const std::string& path) { fs::create_directory(path); }, " cannot be read: unable to open"},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }, " cannot be read: disk I/O error (Is a directory)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
