@@ -1,11 +1,12 @@
 // One settings write: on the SQLite store (committed and synced to disk before it returns) and
-// on the in-memory store, for comparison.
+// on the in-memory store, for comparison; and the seven first-run keys written as one change.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/log/log.hpp"
 #include "platform/prefs/memory_prefs.hpp"
@@ -47,6 +48,28 @@ void SqliteSetInt(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(SqliteSetInt)->Unit(benchmark::kMicrosecond);
+
+void SqliteWriteAllFirstRun(benchmark::State& state) {
+    ScratchDir dir;
+    auto prefs = jf::SqlitePrefs::Open((dir.path / "settings.db").string());
+    if (!prefs->IsPersistent()) {
+        state.SkipWithError("the settings database could not be opened");
+        return;
+    }
+    const std::vector<jf::PrefEntry> firstRun = {
+        {"IsFirstPlay", 1}, {"LevelPlay", 1}, {"Music", 1}, {"SoundFx", 1},
+        {"SkinUnlock", std::string("AQAAAAA=")}, {"LevelUnlock", std::string("AQEAAAA=")},
+        {"LevelWin", std::string("AQ==")},
+    };
+    for (auto _ : state) {
+        if (!prefs->WriteAll(firstRun)) {
+            state.SkipWithError("a write was refused");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SqliteWriteAllFirstRun)->Unit(benchmark::kMicrosecond);
 
 void MemorySetInt(benchmark::State& state) {
     jf::MemoryPrefs prefs;
