@@ -61,8 +61,9 @@ public:
             // The game scene is up once its managers have registered and the player exists.
             if (MapManager::Registered() && PlayerController::Registered() && UserConfig::Instance()) {
                 started = true;
+                // A stored level the game no longer has starts the nearest one that exists.
                 UserConfig* config = UserConfig::Instance();
-                int level = options.level.value_or(config->Level() > 0 ? config->Level() : 1);
+                int level = options.level.value_or(config->ValidLevel(MapManager::Registered()->levelCount()));
                 StartLevel(level);
             }
             return false;
