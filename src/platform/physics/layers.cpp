@@ -12,19 +12,32 @@ namespace jf {
 namespace {
 
 const std::string kNoName;
+// How messages name the file as a whole where they would name a field.
+const std::string kTopLevel = "(top level)";
 
 // A parse failure: the field path and what is wrong with it.
 struct FieldError : std::runtime_error {
-    FieldError(const std::string& field, const std::string& what) : std::runtime_error(field + ": " + what) {}
+    FieldError(std::string field_, const std::string& what) : std::runtime_error(what), field(std::move(field_)) {}
+    std::string field;
 };
+
+LayersLoadResult Failure(const std::string& file, std::string field, std::string problem) {
+    LayersLoadResult r;
+    r.error = file + ": " + (field.empty() ? "" : field + ": ") + problem;
+    r.field = field == kTopLevel ? std::string() : std::move(field);
+    r.problem = std::move(problem);
+    return r;
+}
 
 }  // namespace
 
 Layers::Layers() {
+    // The fallback for a missing or broken content/config/physics_layers.json, held equal to
+    // that file by the layer tests.
     matrix.fill(0xFFFFFFFFu);
-    const char* defaults[] = {"Default", "Ground", "ObjectInteract", "Player", "Enemy", "UI"};
-    for (int i = 0; i < 6; ++i) names[static_cast<std::size_t>(i)] = defaults[i];
-    for (int i = 0; i < kCount; ++i) SetCollision(5, i, false);
+    const char* fallback[] = {"Default", "Ground", "ObjectInteract", "Player", "Enemy", "UI"};
+    for (int i = 0; i < 6; ++i) names[static_cast<std::size_t>(i)] = fallback[i];
+    for (int i = 0; i < kCount; ++i) SetCollision(NameToLayer("UI"), i, false);
 }
 
 int Layers::NameToLayer(std::string_view name) const {
@@ -82,9 +95,9 @@ LayerMask Layers::CollisionMask(int layer) const {
 LayersLoadResult Layers::Parse(std::string_view text, std::string_view fileName) {
     const std::string file(fileName);
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return {Layers(), file + ": not valid JSON"};
+    if (doc.is_discarded()) return Failure(file, "", "not valid JSON");
     try {
-        if (!doc.is_object()) throw FieldError("(top level)", "expected an object with \"layers\" and \"collisions\"");
+        if (!doc.is_object()) throw FieldError(kTopLevel, "expected an object with \"layers\" and \"collisions\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "layers" && it.key() != "collisions") throw FieldError(it.key(), "unknown field");
 
@@ -145,15 +158,17 @@ LayersLoadResult Layers::Parse(std::string_view text, std::string_view fileName)
                 }
             }
         }
-        return {std::move(out), std::string()};
+        LayersLoadResult read;
+        read.layers = std::move(out);
+        return read;
     } catch (const FieldError& e) {
-        return {Layers(), file + ": " + e.what()};
+        return Failure(file, e.field, e.what());
     }
 }
 
 LayersLoadResult Layers::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {Layers(), path + ": cannot be read"};
+    if (!in) return Failure(path, "", "cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
     return Parse(text.str(), path);

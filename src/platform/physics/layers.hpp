@@ -39,15 +39,15 @@ class Layers;
 struct LayersLoadResult;
 
 /// The layer table of a physics world: a name for each of the 32 layers (empty: unnamed) and
-/// which pairs of layers collide. Without a file the table holds the defaults: "Default" 0,
-/// "Ground" 1, "ObjectInteract" 2, "Player" 3, "Enemy" 4, "UI" 5, every pair colliding except
-/// "UI", which collides with nothing.
+/// which pairs of layers collide. The game's table is the designers' file
+/// `content/config/physics_layers.json`; the default-constructed table is the fallback used
+/// without it, and a test holds it equal to that file.
 class Layers {
 public:
     /// Number of layers.
     static constexpr int kCount = 32;
 
-    /// The default table described above.
+    /// The fallback table: the shipped file's layers and collisions.
     Layers();
 
     /// The layer named `name`, or -1 when no layer has that name.
@@ -81,8 +81,10 @@ private:
 };
 
 struct LayersLoadResult {
-    Layers layers;       ///< the table read, or the defaults when `error` is set
-    std::string error;   ///< empty on success; otherwise "file: field: what is wrong"
+    Layers layers;         ///< the table read, or the fallback when `error` is set
+    std::string error;     ///< empty on success; otherwise "file: field: what is wrong"
+    std::string field;     ///< the field of `error` ("layers[3]", "collisions.UI"; empty for the whole file)
+    std::string problem;   ///< what is wrong with it, without file and field
 
     /// True when the file was read without error.
     bool ok() const { return error.empty(); }
