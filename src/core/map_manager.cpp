@@ -1,9 +1,12 @@
 #include "core/map_manager.hpp"
 
 #include <string>
+#include <typeindex>
 
+#include "core/flag_goal.hpp"
 #include "core/map_controller.hpp"
 #include "core/user_config.hpp"
+#include "level_objects/hazards_projectiles_spawners.hpp"
 #include "platform/pool/object_pool.hpp"
 #include "platform/services/analytics.hpp"
 
@@ -17,6 +20,21 @@ const char* CharacterPlayEvent(int skinUsing) {
         case 3: return "play_character_panda";
         default: return "";
     }
+}
+
+LevelRules MapManager::CheckRules(const Registry& registry) {
+    // Every kind of goal a level can be won at; a new kind of goal adds its component here.
+    const std::type_index goals[] = {typeid(FlagGoal)};
+    const std::type_index deadlyAreas[] = {typeid(AreaDie)};
+    LevelRules rules;
+    rules.listScene = "game";
+    rules.listComponent = registry.FindComponent(typeid(MapManager));
+    rules.listField = "prefabMaps";
+    for (std::type_index t : goals)
+        if (const ComponentType* c = registry.FindComponent(t)) rules.goals.push_back(c);
+    for (std::type_index t : deadlyAreas)
+        if (const ComponentType* c = registry.FindComponent(t)) rules.deadlyAreas.push_back(c);
+    return rules;
 }
 
 void MapManager::OnStart(int level) {
