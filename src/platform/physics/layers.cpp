@@ -9,6 +9,10 @@
 #include "platform/log/log.hpp"
 
 namespace jf {
+
+// The text of content/config/physics_layers.json, built into the game.
+extern const std::string_view kBuiltInLayers;
+
 namespace {
 
 const std::string kNoName;
@@ -31,14 +35,23 @@ LayersLoadResult Failure(const std::string& file, std::string field, std::string
 
 }  // namespace
 
-Layers::Layers() {
-    // The fallback for a missing or broken content/config/physics_layers.json, held equal to
-    // that file by the layer tests.
-    matrix.fill(0xFFFFFFFFu);
-    const char* fallback[] = {"Default", "Ground", "ObjectInteract", "Player", "Enemy", "UI"};
-    for (int i = 0; i < 6; ++i) names[static_cast<std::size_t>(i)] = fallback[i];
-    for (int i = 0; i < kCount; ++i) SetCollision(NameToLayer("UI"), i, false);
+const Layers& Layers::BuiltIn() {
+    static const Layers table = [] {
+        Layers read{Blank{}};
+        std::string field;
+        const std::string problem = Read(kBuiltInLayers, read, field);
+        if (!problem.empty()) {
+            Log::Error("the physics layer table built into the game: " + (field.empty() ? "" : field + ": ") + problem);
+            return Layers{Blank{}};
+        }
+        return read;
+    }();
+    return table;
 }
+
+Layers::Layers() : Layers(BuiltIn()) {}
+
+Layers::Layers(Blank) { matrix.fill(0xFFFFFFFFu); }
 
 int Layers::NameToLayer(std::string_view name) const {
     if (name.empty()) return -1;
@@ -92,16 +105,14 @@ LayerMask Layers::CollisionMask(int layer) const {
     return LayerMask{matrix[static_cast<std::size_t>(layer)]};
 }
 
-LayersLoadResult Layers::Parse(std::string_view text, std::string_view fileName) {
-    const std::string file(fileName);
+std::string Layers::Read(std::string_view text, Layers& out, std::string& failedField) {
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return Failure(file, "", "not valid JSON");
+    if (doc.is_discarded()) return "not valid JSON";
     try {
         if (!doc.is_object()) throw FieldError(kTopLevel, "expected an object with \"layers\" and \"collisions\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "layers" && it.key() != "collisions") throw FieldError(it.key(), "unknown field");
 
-        Layers out;
         out.names.fill(std::string());
         out.matrix.fill(0xFFFFFFFFu);
 
@@ -158,12 +169,21 @@ LayersLoadResult Layers::Parse(std::string_view text, std::string_view fileName)
                 }
             }
         }
-        LayersLoadResult read;
-        read.layers = std::move(out);
-        return read;
+        return std::string();
     } catch (const FieldError& e) {
-        return Failure(file, e.field, e.what());
+        failedField = e.field;
+        return e.what();
     }
+}
+
+LayersLoadResult Layers::Parse(std::string_view text, std::string_view fileName) {
+    Layers out{Blank{}};
+    std::string field;
+    const std::string problem = Read(text, out, field);
+    if (!problem.empty()) return Failure(std::string(fileName), std::move(field), problem);
+    LayersLoadResult read;
+    read.layers = std::move(out);
+    return read;
 }
 
 LayersLoadResult Layers::Load(const std::string& path) {

@@ -39,15 +39,15 @@ class Layers;
 struct LayersLoadResult;
 
 /// The layer table of a physics world: a name for each of the 32 layers (empty: unnamed) and
-/// which pairs of layers collide. The game's table is the designers' file
-/// `content/config/physics_layers.json`; the default-constructed table is the fallback used
-/// without it, and a test holds it equal to that file.
+/// which pairs of layers collide. The one table of the game is the designers' file
+/// `content/config/physics_layers.json`; the build copies it into the game as the fallback
+/// that a default-constructed table holds.
 class Layers {
 public:
     /// Number of layers.
     static constexpr int kCount = 32;
 
-    /// The fallback table: the shipped file's layers and collisions.
+    /// The fallback table: the layers and collisions of the shipped file, as built in.
     Layers();
 
     /// The layer named `name`, or -1 when no layer has that name.
@@ -76,6 +76,14 @@ public:
     static LayersLoadResult Load(const std::string& path);
 
 private:
+    struct Blank {};
+    // No names, every pair colliding.
+    explicit Layers(Blank);
+    // The table built into the game, read once.
+    static const Layers& BuiltIn();
+    // Reads `text` into `out` (blank); returns what is wrong ("" when nothing) and its field.
+    static std::string Read(std::string_view text, Layers& out, std::string& failedField);
+
     std::array<std::string, kCount> names;
     std::array<std::uint32_t, kCount> matrix{};
 };
