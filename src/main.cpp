@@ -199,7 +199,7 @@ int PrintPrefs(const CommandLine& options) {
 
 int CheckContentCommand(const CommandLine& options) {
     GameContent content(options.contentDir.empty() ? kContentDir : options.contentDir);
-    return RunContentCheck(content.contentDir(), content.registry(), std::cout);
+    return RunContentCheck(content.contentDir(), content.registry(), MapManager::CheckRules(content.registry()), std::cout);
 }
 
 int Play(const CommandLine& options) {

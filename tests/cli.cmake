@@ -13,13 +13,19 @@ function(jf_cli_test name label pass_regex script)
   endif()
 endfunction()
 
-# Every level's solution replay wins it.
-file(GLOB JF_LEVEL_REPLAYS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/levels/level_*.replay)
-foreach(replay IN LISTS JF_LEVEL_REPLAYS)
-  get_filename_component(level ${replay} NAME_WE)
-  string(REGEX REPLACE "^level_0*" "" number ${level})
+# Every level map's solution replay wins it; a level without one fails here as in the content
+# check. The number is read by the level naming rule, level_NN.tmj; a map that breaks the rule
+# is the content check's to report.
+file(GLOB JF_LEVEL_MAPS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/levels/*.tmj)
+foreach(map IN LISTS JF_LEVEL_MAPS)
+  get_filename_component(level ${map} NAME_WE)
+  if(NOT level MATCHES "^level_0*([1-9][0-9]*)$")
+    continue()
+  endif()
+  set(number ${CMAKE_MATCH_1})
+  set(replay ${CMAKE_SOURCE_DIR}/content/levels/${level}.replay)
   jf_cli_test(cli.${level}_replay_wins core "\"outcome\":\"won\""
-    "rm -rf ${JF_RUNS}/${level} && ${JF_GAME} --headless --level ${number} --replay ${replay} --max-seconds 60 --data-dir ${JF_RUNS}/${level}")
+    "test -f ${replay} || { echo 'content/levels/${level}.tmj has no solution replay'; exit 1; }; rm -rf ${JF_RUNS}/${level} && ${JF_GAME} --headless --level ${number} --replay ${replay} --max-seconds 60 --data-dir ${JF_RUNS}/${level}")
 endforeach()
 
 # The ground before the third level's flag is only a picture: trusting it is a death.
@@ -36,6 +42,17 @@ jf_cli_test(cli.check_content_passes content "is sound" "${JF_GAME} --check-cont
 jf_cli_test(cli.check_content_names_broken_field content
   "flag_goal.json: object \"FlagGoal\", component \"BoxCollider2D\", field \"isTrigger\": expected true or false"
   "rm -rf ${JF_RUNS}/broken && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/broken && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' ${JF_RUNS}/broken/prefabs/flag_goal.json && ! ${JF_GAME} --check-content ${JF_RUNS}/broken")
+
+# One bad field is one message at its file; each level that uses the broken template says so
+# in one short line.
+jf_cli_test(cli.check_content_one_fault_one_message content
+  "[^\n]*flag_goal.json[^\n]*expected true or false[^\n]*\n[^\n]*level_01.tmj[^\n]*has errors\n[^\n]*level_02.tmj[^\n]*has errors\n[^\n]*level_03.tmj[^\n]*has errors\n4 problems in "
+  "rm -rf ${JF_RUNS}/one_fault && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/one_fault && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' ${JF_RUNS}/one_fault/prefabs/flag_goal.json && ! ${JF_GAME} --check-content ${JF_RUNS}/one_fault")
+
+# A pit left open names the level and its columns.
+jf_cli_test(cli.check_content_names_open_pit content
+  "level_02.tmj: the pit at columns 16 to 18 \\(x 16 to 19\\) is not closed by a deadly area"
+  "rm -rf ${JF_RUNS}/open_pit && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/open_pit && sed -i 's/\"x\": 1024,/\"x\": 1280,/' ${JF_RUNS}/open_pit/levels/level_02.tmj && ! ${JF_GAME} --check-content ${JF_RUNS}/open_pit")
 
 # What a player sees two seconds after start, as a PNG.
 jf_cli_test(cli.headless_screenshot render ""

@@ -1,7 +1,10 @@
 #include "core/map_manager.hpp"
 
 #include <string>
+#include <string_view>
+#include <typeindex>
 
+#include "core/flag_goal.hpp"
 #include "core/map_controller.hpp"
 #include "core/user_config.hpp"
 #include "platform/pool/object_pool.hpp"
@@ -17,6 +20,22 @@ const char* CharacterPlayEvent(int skinUsing) {
         case 3: return "play_character_panda";
         default: return "";
     }
+}
+
+LevelRules MapManager::CheckRules(const Registry& registry) {
+    // Every kind of goal a level can be won at; a new kind of goal adds its component here.
+    const std::type_index goals[] = {typeid(FlagGoal)};
+    // The deadly areas are level objects, which the core names by their registered names.
+    const std::string_view deadlyAreas[] = {"AreaDie"};
+    LevelRules rules;
+    rules.listScene = "game";
+    rules.listComponent = registry.FindComponent(typeid(MapManager));
+    rules.listField = "prefabMaps";
+    for (std::type_index t : goals)
+        if (const ComponentType* c = registry.FindComponent(t)) rules.goals.push_back(c);
+    for (std::string_view name : deadlyAreas)
+        if (const ComponentType* c = registry.FindComponent(name)) rules.deadlyAreas.push_back(c);
+    return rules;
 }
 
 void MapManager::OnStart(int level) {

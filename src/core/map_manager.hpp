@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/singleton.hpp"
+#include "platform/content/content_check.hpp"
 #include "platform/engine/handle.hpp"
 #include "platform/engine/scene.hpp"
 
@@ -29,12 +30,17 @@ public:
     /// The root of the level map in play (empty before the first level).
     ComponentRef<MapController> currentMap;
 
-    /// Starts the level with template index `level` (level number - 1).
+    /// Starts the level with template index `level` (level number - 1); an empty entry (a
+    /// level that could not be loaded) starts nothing.
     void OnStart(int level);
     /// Tears down the level in play and empties `mapPool`.
     void DestroyCurrentMap();
     /// Number of level maps.
     int levelCount() const { return static_cast<int>(prefabMaps.size()); }
+
+    /// What the content check asks of the levels: the game scene's MapManager lists them in
+    /// `prefabMaps`, each holds a goal, and deadly areas close its pits.
+    static LevelRules CheckRules(const Registry& registry);
 };
 
 /// The analytics event of the character in use at a level start, or "" for none.

@@ -1,5 +1,5 @@
 // The content check on the game's own content: the shipped content is sound, and a copy with
-// one fault fails with a message naming the file, the object and the field.
+// one fault fails with a message naming the file, the object and the field, once.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/game_content.hpp"
+#include "core/map_manager.hpp"
 #include "platform/content/content_check.hpp"
 #include "platform/content/json_file.hpp"
 #include "platform/content/template_library.hpp"
@@ -24,10 +25,43 @@ const Registry& GameRegistry() {
     return content.registry();
 }
 
+const LevelRules& GameRules() {
+    static const LevelRules rules = MapManager::CheckRules(GameRegistry());
+    return rules;
+}
+
 TEST(ContentCheck, ShippedContentIsSound) {
     std::ostringstream out;
-    EXPECT_EQ(RunContentCheck(JF_SOURCE_CONTENT_DIR, GameRegistry(), out), 0) << out.str();
+    EXPECT_EQ(RunContentCheck(JF_SOURCE_CONTENT_DIR, GameRegistry(), GameRules(), out), 0) << out.str();
     EXPECT_NE(out.str().find("is sound"), std::string::npos);
+}
+
+// A copy of the shipped content to damage.
+struct ContentCopy {
+    TempDir dir{"check"};
+    fs::path root = dir.path / "content";
+    ContentCopy() { fs::copy(JF_SOURCE_CONTENT_DIR, root, fs::copy_options::recursive); }
+
+    // The check's output, one entry per line.
+    std::vector<std::string> Check(int expectedExit = 1) const {
+        std::ostringstream out;
+        EXPECT_EQ(RunContentCheck(root, GameRegistry(), GameRules(), out), expectedExit) << out.str();
+        std::vector<std::string> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+// Removes the map objects with Tiled id `id` from the object layers of a level map.
+void RemoveObject(Json& map, int id) {
+    for (Json& layer : map["layers"]) {
+        if (!layer.contains("objects")) continue;
+        Json kept = Json::array();
+        for (const Json& o : layer["objects"])
+            if (o["id"] != id) kept.push_back(o);
+        layer["objects"] = kept;
+    }
 }
 
 // Edits one JSON file of the copy.
@@ -65,20 +99,64 @@ const Damage kDamages[] = {
     {"gap in the level numbers",
      [](const fs::path& root) { fs::remove(root / "levels/level_02.tmj"); },
      "/levels: level 2 is missing (levels are numbered from 1 without gaps)"},
+    {"level number too large",
+     [](const fs::path& root) { fs::copy_file(root / "levels/level_01.tmj", root / "levels/level_99999999999.tmj"); },
+     "/levels/level_99999999999.tmj: the level number 99999999999 is too large"},
+    {"level without a goal",
+     [](const fs::path& root) { EditJson(root / "levels/level_01.tmj", [](Json& m) { RemoveObject(m, 2); }); },
+     "/levels/level_01.tmj: the level has no goal: no object of it is a template carrying FlagGoal"},
+    {"level file missing from the level list",
+     [](const fs::path& root) {
+         fs::copy_file(root / "levels/level_03.tmj", root / "levels/level_04.tmj");
+         fs::copy_file(root / "levels/level_03.replay", root / "levels/level_04.replay");
+     },
+     "/levels/level_04.tmj: the level list (MapManager.prefabMaps of scene \"game\") does not hold this level"},
+    {"level list naming a level without a file",
+     [](const fs::path& root) {
+         fs::remove(root / "levels/level_03.tmj");
+         fs::remove(root / "levels/level_03.replay");
+     },
+     "/scenes/game.json: object \"MapManager\", component \"MapManager\", field \"prefabMaps[2]\": "
+     "\"level_03\" is no level map of levels/ (level_NN.tmj)"},
+    {"level list out of number order",
+     [](const fs::path& root) {
+         EditJson(root / "scenes/game.json", [](Json& scene) {
+             for (Json& o : scene["objects"])
+                 if (o.value("name", "") == "MapManager")
+                     o["components"][0]["prefabMaps"] = Json::array({"level_02", "level_01", "level_03"});
+         });
+     },
+     "/scenes/game.json: object \"MapManager\", component \"MapManager\", field \"prefabMaps[0]\": "
+     "entry 0 is level 1, which is level_01, not level_02 (list the levels in number order)"},
+    {"pit without a deadly area",
+     [](const fs::path& root) { EditJson(root / "levels/level_02.tmj", [](Json& m) { RemoveObject(m, 3); }); },
+     "/levels/level_02.tmj: the pit at columns 16 to 18 (x 16 to 19) is not closed by a deadly area (AreaDie)"},
+    {"pit under a ground that is only a picture",
+     [](const fs::path& root) { EditJson(root / "levels/level_03.tmj", [](Json& m) { RemoveObject(m, 6); }); },
+     "/levels/level_03.tmj: the pit at columns 104 to 108 (x 104 to 109) is not closed by a deadly area (AreaDie)"},
+    {"level without its solution replay",
+     [](const fs::path& root) { fs::remove(root / "levels/level_02.replay"); },
+     "/levels/level_02.tmj: the level has no solution replay (level_02.replay beside it; record one with "
+     "jestfall --level 2 --record FILE)"},
+    {"unreadable solution replay",
+     [](const fs::path& root) { std::ofstream(root / "levels/level_01.replay", std::ios::trunc) << "0.5 jump Space\n"; },
+     "/levels/level_01.replay: line 1: unknown action \"jump\""},
+    {"broken physics layer table",
+     [](const fs::path& root) {
+         std::ofstream(root / "config/physics_layers.json", std::ios::trunc) << R"({"layers": ["Default", 7]})";
+     },
+     "/config/physics_layers.json: field \"layers[1]\": expected a text (\"\" for an unnamed layer)"},
 };
 
 class ContentCheckDamage : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(ContentCheckDamage, BrokenCopyFailsWithAClearMessage) {
-    const Registry& registry = GameRegistry();
-    TempDir dir("check");
-    const fs::path copy = dir.path / "content";
-    fs::copy(JF_SOURCE_CONTENT_DIR, copy, fs::copy_options::recursive);
-    GetParam().apply(copy);
-    std::ostringstream out;
-    EXPECT_EQ(RunContentCheck(copy, registry, out), 1);
-    const std::string expected = copy.generic_string() + GetParam().line + "\n";
-    EXPECT_NE(out.str().find(expected), std::string::npos) << "expected line: " << expected << "output:\n" << out.str();
+    ContentCopy copy;
+    GetParam().apply(copy.root);
+    const std::vector<std::string> lines = copy.Check();
+    const std::string expected = copy.root.generic_string() + GetParam().line;
+    const auto found = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(expected); });
+    EXPECT_EQ(found, 1) << "expected line: " << expected << "\noutput:\n" << ::testing::PrintToString(lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentCheckDamage, ::testing::ValuesIn(kDamages),
@@ -88,6 +166,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentCheckDamage, ::testing::ValuesIn(kDamages
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+TEST(ContentCheck, OneBadFieldIsOneMessageAtItsFile) {
+    ContentCopy copy;
+    EditJson(copy.root / "prefabs/flag_goal.json",
+             [](Json& t) { t["objects"][0]["components"][1]["isTrigger"] = "yes"; });
+    const std::vector<std::string> lines = copy.Check();
+    const std::string root = copy.root.generic_string();
+    std::vector<std::string> expected = {
+        root + "/prefabs/flag_goal.json: object \"FlagGoal\", component \"BoxCollider2D\", field \"isTrigger\": "
+               "expected true or false, got \"yes\"",
+    };
+    // Each level that places a flag says so in one short line; the scene that lists the levels
+    // still loads without them.
+    for (const char* level : {"level_01", "level_02", "level_03"})
+        expected.push_back(root + "/levels/" + level + ".tmj: object \"" + level +
+                           "/Objects/Goal\", field \"template\": template \"flag_goal\" has errors");
+    expected.push_back("4 problems in " + root);
+    EXPECT_EQ(lines, expected);
+}
 
 TEST(ContentCheck, LevelsComeInNumberOrder) {
     const Registry& registry = GameRegistry();

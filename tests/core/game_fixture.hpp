@@ -24,8 +24,9 @@ struct GameFixture {
     std::unique_ptr<Scene> scene;
     std::vector<ContentError> errors;
 
-    /// Loads the game scene; `skin` is the character in use (stored as after earlier runs).
-    explicit GameFixture(int skin = 0) {
+    /// Loads the game scene of `contentDir`; `skin` is the character in use (stored as after
+    /// earlier runs).
+    explicit GameFixture(int skin = 0, const std::string& contentDir = JF_SOURCE_CONTENT_DIR) : content(contentDir) {
         if (skin != 0) {
             prefs->SetInt("IsFirstPlay", 1);
             prefs->SetInt("LevelPlay", 1);

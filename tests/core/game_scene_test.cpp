@@ -12,6 +12,8 @@
 #include "core/character_view.hpp"
 #include "core/map_controller.hpp"
 #include "game_fixture.hpp"
+#include "platform/content/json_file.hpp"
+#include "support/test_files.hpp"
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/virtual_camera.hpp"
@@ -160,6 +162,46 @@ TEST(GameScene, MapManagerListsEveryLevelOnDiskInOrder) {
     for (const PrefabRef& map : MapManager::Instance()->prefabMaps) listed.push_back(map ? map->name() : "(none)");
     EXPECT_EQ(listed, game.content.library()->LevelNames())
         << "list every level_NN.tmj in prefabMaps of content/scenes/game.json, in number order";
+}
+
+TEST(GameScene, ABrokenLevelIsLeftOutOnceAndTheOtherLevelsStillPlay) {
+    testing::TempDir dir("broken_level");
+    const std::filesystem::path copy = dir.path / "content";
+    std::filesystem::copy(JF_SOURCE_CONTENT_DIR, copy, std::filesystem::copy_options::recursive);
+    const std::filesystem::path level = copy / "levels/level_02.tmj";
+    std::vector<ContentError> readErrors;
+    auto map = ReadJsonFile(level, level.string(), readErrors);
+    ASSERT_TRUE(map) << JoinErrors(readErrors);
+    for (Json& p : (*map)["properties"])
+        if (p["name"] == "offsetCam") p["value"] = "sideways";
+    std::ofstream(level, std::ios::binary | std::ios::trunc) << map->dump();
+
+    testing::LogCatcher log;
+    GameFixture game(0, copy.string());
+    ASSERT_TRUE(game.loaded) << JoinErrors(game.errors);
+    MapManager& maps = *MapManager::Instance();
+    ASSERT_EQ(maps.levelCount(), 3) << "the broken level keeps its number";
+    EXPECT_FALSE(maps.prefabMaps[1]);
+    std::vector<std::string> aboutTheLevel;
+    for (const std::string& line : log.lines)
+        if (line.find("level_02") != std::string::npos) aboutTheLevel.push_back(line);
+    ASSERT_EQ(aboutTheLevel.size(), 2u) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(aboutTheLevel[0], "error: " + level.generic_string() + ": the level cannot be loaded and is left out of the game");
+    EXPECT_TRUE(aboutTheLevel[1].starts_with("error: " + level.generic_string() +
+                                             ": object \"level_02\", component \"MapController\", field \"offsetCam\": "))
+        << aboutTheLevel[1];
+
+    game.StartLevel(1);
+    ASSERT_TRUE(maps.currentMap);
+    // Starting the empty place tears the last level down and builds nothing.
+    game.StartLevel(2);
+    EXPECT_FALSE(maps.currentMap);
+    EXPECT_EQ(game.scene->Find("Goal"), nullptr);
+    game.StartLevel(3);
+    ASSERT_TRUE(maps.currentMap);
+    EXPECT_EQ(maps.currentMap->gameObject().name, "level_03");
+    EXPECT_EQ(game.analytics->events,
+              (std::vector<std::string>{"game_play_level_1", "play_character_gorvin", "game_play_level_3", "play_character_gorvin"}));
 }
 
 }  // namespace

@@ -1,59 +1,398 @@
 #include "platform/content/content_check.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 
+#include "platform/content/json_file.hpp"
 #include "platform/content/template_library.hpp"
+#include "platform/content/tiled_map.hpp"
+#include "platform/input/replay_script.hpp"
+#include "platform/physics/layers.hpp"
 
 namespace jf {
 
 namespace fs = std::filesystem;
 
-std::vector<ContentError> CheckContent(const fs::path& dir, const Registry& registry) {
-    std::vector<ContentError> errors;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        errors.push_back({dir.generic_string(), "", "", "", "no such content folder"});
-        return errors;
-    }
-    TemplateLibrary library(registry, dir);
-    errors = library.LoadAll();
+namespace {
 
-    // Level files: level_NN.tmj, numbered 1, 2, 3... (the number order is the level order).
-    std::map<int, std::vector<std::string>> numbers;
-    if (fs::is_directory(dir / "levels", ec)) {
-        for (const auto& e : fs::directory_iterator(dir / "levels", ec)) {
-            if (!e.is_regular_file() || e.path().extension() != ".tmj") continue;
-            const std::string stem = e.path().stem().string();
-            const bool named = stem.rfind("level_", 0) == 0 && stem.size() > 6 &&
-                               std::all_of(stem.begin() + 6, stem.end(), [](char c) { return c >= '0' && c <= '9'; });
-            if (!named) {
-                errors.push_back({e.path().generic_string(), "", "", "", "level maps are named level_NN.tmj"});
-                continue;
-            }
-            numbers[std::stoi(stem.substr(6))].push_back(stem);
-        }
-    }
-    int expected = 1;
-    for (const auto& [n, stems] : numbers) {
-        if (stems.size() > 1)
-            errors.push_back({(dir / "levels").generic_string(), "", "", "", "level " + std::to_string(n) +
-                              " has more than one map (" + stems[0] + ", " + stems[1] + ")"});
-        if (n != expected)
-            errors.push_back({(dir / "levels").generic_string(), "", "", "", "level " + std::to_string(expected) +
-                              " is missing (levels are numbered from 1 without gaps)"});
-        expected = n + 1;
-    }
-    for (const std::string& level : library.LevelNames())
-        if (fs::is_regular_file(library.TemplatePath(level), ec))
-            errors.push_back({library.TemplatePath(level).generic_string(), "", "", "", "a template has the name of level " + level});
+constexpr double kEpsilon = 1e-3;
 
-    for (const std::string& scene : library.SceneNames()) library.LoadScene(scene, errors);
-    return errors;
+std::string Str(const Json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-int RunContentCheck(const fs::path& dir, const Registry& registry, std::ostream& out) {
-    const auto errors = CheckContent(dir, registry);
+double Num(const Json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+std::string Names(const std::vector<const ComponentType*>& types) {
+    std::string out;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (i > 0) out += i + 1 == types.size() ? " or " : ", ";
+        out += types[i]->name;
+    }
+    return out;
+}
+
+bool CarriesAny(const Template& t, const std::vector<const ComponentType*>& types) {
+    for (const ComponentType* c : t.rootComponents())
+        if (std::find(types.begin(), types.end(), c) != types.end()) return true;
+    return false;
+}
+
+// A map object as a box in tile units, Tiled's way up (y grows downwards from the map's top).
+struct MapBox {
+    std::string templateName;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+void CollectObjects(const Json& layers, double offsetX, double offsetY, double tileW, double tileH, std::vector<MapBox>& out) {
+    if (!layers.is_array()) return;
+    for (const Json& layer : layers) {
+        if (!layer.is_object()) continue;
+        const std::string type = Str(layer, "type");
+        const double ox = offsetX + Num(layer, "offsetx"), oy = offsetY + Num(layer, "offsety");
+        if (type == "group" && layer.contains("layers")) CollectObjects(layer["layers"], ox, oy, tileW, tileH, out);
+        if (type != "objectgroup" || !layer.contains("objects") || !layer["objects"].is_array()) continue;
+        for (const Json& o : layer["objects"]) {
+            if (!o.is_object()) continue;
+            MapBox box;
+            box.templateName = Str(o, "type");
+            if (box.templateName.empty()) box.templateName = Str(o, "class");
+            if (box.templateName.empty()) continue;
+            const double x = ox + Num(o, "x"), y = oy + Num(o, "y"), w = Num(o, "width"), h = Num(o, "height");
+            // Rectangles hang from their top-left corner, tile objects stand on their bottom-left
+            // one; both turn about that corner.
+            const bool tile = Num(o, "gid") != 0.0;
+            const double corners[4][2] = {{0, tile ? -h : 0}, {w, tile ? -h : 0}, {w, tile ? 0 : h}, {0, tile ? 0 : h}};
+            const double rad = Num(o, "rotation") * 3.14159265358979323846 / 180.0;
+            box.left = box.top = 1e300;
+            box.right = box.bottom = -1e300;
+            for (const auto& c : corners) {
+                const double px = x + c[0] * std::cos(rad) - c[1] * std::sin(rad);
+                const double py = y + c[0] * std::sin(rad) + c[1] * std::cos(rad);
+                box.left = std::min(box.left, px / tileW);
+                box.right = std::max(box.right, px / tileW);
+                box.top = std::min(box.top, py / tileH);
+                box.bottom = std::max(box.bottom, py / tileH);
+            }
+            out.push_back(std::move(box));
+        }
+    }
+}
+
+// The solid cells of a level's ground as the game builds it (the outlines of its Tilemap),
+// row 0 at the top of the map.
+std::vector<bool> SolidCells(const Json& level, int width, int height) {
+    std::vector<bool> solid(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), false);
+    const Json* outlines = nullptr;
+    if (level.contains("objects") && !level["objects"].empty() && level["objects"][0].contains("children"))
+        for (const Json& child : level["objects"][0]["children"])
+            if (Str(child, "name") == "Tilemap" && child.contains("components"))
+                for (const Json& c : child["components"])
+                    if (Str(c, "type") == "Tilemap" && c.contains("outlines")) outlines = &c["outlines"];
+    if (!outlines) return solid;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Inside when a ray from the cell's centre crosses the outlines an odd number of times.
+            const double px = x + 0.5, py = y + 0.5;
+            bool inside = false;
+            for (const Json& loop : *outlines) {
+                for (std::size_t i = 0, n = loop.size(); i < n; ++i) {
+                    const double x0 = loop[i][0].get<double>(), y0 = loop[i][1].get<double>();
+                    const double x1 = loop[(i + 1) % n][0].get<double>(), y1 = loop[(i + 1) % n][1].get<double>();
+                    if ((y0 > py) != (y1 > py) && px < x0 + (py - y0) * (x1 - x0) / (y1 - y0)) inside = !inside;
+                }
+            }
+            const int row = height - 1 - y;
+            solid[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = inside;
+        }
+    }
+    return solid;
+}
+
+class Checker {
+public:
+    Checker(const fs::path& dir_, const Registry& registry, const LevelRules& rules_)
+        : dir(dir_), rules(rules_), library(registry, dir_) {}
+
+    std::vector<ContentError> Run() {
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) {
+            Add(dir.generic_string(), "no such content folder");
+            return errors;
+        }
+        const auto loaded = library.LoadAll();
+        errors.insert(errors.end(), loaded.begin(), loaded.end());
+        CheckLevelNames();
+        CheckLayers();
+        // A broken level is reported with its own file above, not again for each scene.
+        std::vector<ContentError> reportedApart;
+        for (const std::string& scene : library.SceneNames()) library.LoadScene(scene, errors, {}, &reportedApart);
+        CheckLevelList();
+        for (const std::string& level : library.LevelNames()) CheckLevel(level);
+
+        std::vector<ContentError> unique;
+        std::set<std::string> seen;
+        for (ContentError& e : errors)
+            if (seen.insert(e.What()).second) unique.push_back(std::move(e));
+        return unique;
+    }
+
+private:
+    void Add(std::string file, std::string message) { errors.push_back({std::move(file), "", "", "", std::move(message)}); }
+
+    std::string Label(const fs::path& p) const { return p.generic_string(); }
+
+    // Level files: level_NN.tmj, numbered 1, 2, 3... (the number order is the level order).
+    void CheckLevelNames() {
+        std::error_code ec;
+        std::map<int, std::vector<std::string>> numbers;
+        if (fs::is_directory(dir / "levels", ec)) {
+            for (const auto& e : fs::directory_iterator(dir / "levels", ec)) {
+                if (!e.is_regular_file() || e.path().extension() != ".tmj") continue;
+                const LevelFileName level = ReadLevelFileName(e.path().filename().string());
+                if (!level.ok()) {
+                    Add(Label(e.path()), level.error);
+                    continue;
+                }
+                numbers[level.number].push_back(e.path().stem().string());
+            }
+        }
+        int expected = 1;
+        for (auto& [n, stems] : numbers) {
+            std::sort(stems.begin(), stems.end());
+            if (stems.size() > 1)
+                Add(Label(dir / "levels"), "level " + std::to_string(n) + " has more than one map (" + stems[0] + ", " + stems[1] + ")");
+            if (n != expected)
+                Add(Label(dir / "levels"), "level " + std::to_string(expected) + " is missing (levels are numbered from 1 without gaps)");
+            expected = n + 1;
+        }
+        for (const std::string& level : library.LevelNames())
+            if (fs::is_regular_file(library.TemplatePath(level), ec))
+                Add(Label(library.TemplatePath(level)), "a template has the name of level " + level);
+    }
+
+    void CheckLayers() {
+        const fs::path file = dir / "config" / "physics_layers.json";
+        const LayersLoadResult loaded = Layers::Load(file.string());
+        if (!loaded.ok()) errors.push_back({Label(file), "", "", loaded.field, loaded.problem});
+    }
+
+    // The level list holds every level file, in number order, and nothing else.
+    void CheckLevelList() {
+        if (rules.listScene.empty() || !rules.listComponent) return;
+        const fs::path scene = library.ScenePath(rules.listScene);
+        std::error_code ec;
+        if (!fs::is_regular_file(scene, ec)) {
+            Add(Label(scene), "there is no such scene, and it holds the level list");
+            return;
+        }
+        std::vector<ContentError> unreadable;
+        const auto doc = ReadJsonFile(scene, Label(scene), unreadable);
+        if (!doc || !doc->is_object() || !doc->contains("objects")) return;  // the scene's own check says why
+        std::string owner;
+        const Json* list = FindList((*doc)["objects"], "", owner);
+        if (owner.empty()) {
+            Add(Label(scene), "no object carries " + rules.listComponent->name + ", which holds the level list");
+            return;
+        }
+        const std::vector<std::string> files = library.LevelNames();
+        std::vector<std::string> listed;
+        if (list && list->is_array())
+            for (const Json& entry : *list) listed.push_back(entry.is_string() ? entry.get<std::string>() : std::string());
+        const std::string where = rules.listComponent->name + "." + rules.listField + " of scene \"" + rules.listScene + "\"";
+        for (const std::string& level : files)
+            if (std::find(listed.begin(), listed.end(), level) == listed.end())
+                Add(Label(library.LevelPath(level)), "the level list (" + where + ") does not hold this level");
+        bool sameLevels = listed.size() == files.size();
+        std::set<std::string> seen;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const std::string& name = listed[i];
+            ContentError e{Label(scene), owner, rules.listComponent->name, rules.listField + "[" + std::to_string(i) + "]", ""};
+            if (name.empty()) {
+                e.message = "an empty entry: level " + std::to_string(i + 1) + " would have no map";
+            } else if (std::find(files.begin(), files.end(), name) == files.end()) {
+                e.message = "\"" + name + "\" is no level map of levels/ (level_NN.tmj)";
+            } else if (!seen.insert(name).second) {
+                e.message = "\"" + name + "\" is listed more than once";
+            } else {
+                continue;
+            }
+            sameLevels = false;
+            errors.push_back(std::move(e));
+        }
+        if (!sameLevels) return;
+        // Entry i is level i + 1: the list follows the level numbers.
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            if (listed[i] != files[i])
+                errors.push_back({Label(scene), owner, rules.listComponent->name, rules.listField + "[" + std::to_string(i) + "]",
+                                  "entry " + std::to_string(i) + " is level " + std::to_string(i + 1) + ", which is " +
+                                      files[i] + ", not " + listed[i] + " (list the levels in number order)"});
+    }
+
+    // The value of the list field in the first object carrying the list component; `owner`
+    // gets that object's path (empty when none carries it).
+    const Json* FindList(const Json& objects, const std::string& parent, std::string& owner) {
+        if (!objects.is_array()) return nullptr;
+        for (const Json& o : objects) {
+            if (!o.is_object()) continue;
+            std::string name = Str(o, "name");
+            if (name.empty()) name = Str(o, "template");
+            if (name.empty()) name = "GameObject";
+            const std::string path = parent.empty() ? name : parent + "/" + name;
+            if (o.contains("components") && o["components"].is_array())
+                for (const Json& c : o["components"])
+                    if (c.is_object() && Str(c, "type") == rules.listComponent->name) {
+                        owner = path;
+                        auto it = c.find(rules.listField);
+                        return it == c.end() ? nullptr : &*it;
+                    }
+            if (o.contains("children")) {
+                const Json* found = FindList(o["children"], path, owner);
+                if (!owner.empty()) return found;
+            }
+        }
+        return nullptr;
+    }
+
+    void CheckLevel(const std::string& level) {
+        const fs::path file = library.LevelPath(level);
+        CheckReplay(level);
+        // A level that does not load has its problems above; its play is checked once it loads.
+        if (!library.Get(level)) return;
+        std::vector<ContentError> ignored;
+        const auto map = ReadJsonFile(file, Label(file), ignored);
+        if (!map) return;
+        const int width = static_cast<int>(Num(*map, "width")), height = static_cast<int>(Num(*map, "height"));
+        const double tileW = Num(*map, "tilewidth"), tileH = Num(*map, "tileheight");
+        if (width <= 0 || height <= 0 || tileW <= 0 || tileH <= 0) return;
+
+        std::vector<MapBox> objects;
+        if (map->contains("layers")) CollectObjects((*map)["layers"], 0, 0, tileW, tileH, objects);
+        bool hasGoal = false;
+        std::vector<const MapBox*> deadly;
+        for (const MapBox& o : objects) {
+            std::shared_ptr<const Template> t = library.Get(o.templateName);
+            if (!t) continue;
+            if (CarriesAny(*t, rules.goals)) hasGoal = true;
+            if (CarriesAny(*t, rules.deadlyAreas)) deadly.push_back(&o);
+        }
+        if (!rules.goals.empty() && !hasGoal)
+            Add(Label(file), "the level has no goal: no object of it is a template carrying " + Names(rules.goals));
+
+        TiledMapOptions options;
+        options.file = Label(file);
+        options.path = file;
+        options.name = level;
+        options.registry = &library.registry();
+        options.templates = &library;
+        options.prefabDir = dir / "prefabs";
+        std::vector<ContentError> converted;
+        const auto doc = ConvertTiledMap(*map, options, converted);
+        if (!doc) return;
+        if (!rules.deadlyAreas.empty()) CheckPits(file, SolidCells(*doc, width, height), width, height, deadly);
+    }
+
+    void CheckPits(const fs::path& file, const std::vector<bool>& solid, int width, int height,
+                   const std::vector<const MapBox*>& deadly) {
+        auto cell = [width](int column, int row) {
+            return static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column);
+        };
+        // The air that the open sky above the map reaches, cell by cell.
+        std::vector<bool> reached(solid.size(), false);
+        std::vector<std::pair<int, int>> todo;
+        for (int c = 0; c < width; ++c)
+            if (!solid[cell(c, 0)]) {
+                reached[cell(c, 0)] = true;
+                todo.emplace_back(c, 0);
+            }
+        while (!todo.empty()) {
+            const auto [c, r] = todo.back();
+            todo.pop_back();
+            const int next[4][2] = {{c - 1, r}, {c + 1, r}, {c, r - 1}, {c, r + 1}};
+            for (const auto& n : next) {
+                if (n[0] < 0 || n[0] >= width || n[1] < 0 || n[1] >= height) continue;
+                const std::size_t i = cell(n[0], n[1]);
+                if (solid[i] || reached[i]) continue;
+                reached[i] = true;
+                todo.emplace_back(n[0], n[1]);
+            }
+        }
+        auto closed = [&](int c) {
+            // A fall down column c passes every height below its lowest ground.
+            int openFrom = height - 1;
+            while (openFrom > 0 && !solid[cell(c, openFrom - 1)]) --openFrom;
+            std::vector<std::pair<double, double>> spans;
+            for (const MapBox* box : deadly)
+                if (box->bottom > openFrom + kEpsilon && box->right > c && box->left < c + 1)
+                    spans.emplace_back(std::max<double>(box->left, c), std::min<double>(box->right, c + 1));
+            std::sort(spans.begin(), spans.end());
+            double coveredTo = c;
+            for (const auto& [from, to] : spans) {
+                if (from > coveredTo + kEpsilon) break;
+                coveredTo = std::max(coveredTo, to);
+            }
+            return coveredTo >= c + 1 - kEpsilon;
+        };
+        int first = -1;
+        for (int c = 0; c <= width; ++c) {
+            const bool open = c < width && reached[cell(c, height - 1)] && !closed(c);
+            if (open && first < 0) first = c;
+            if (open || first < 0) continue;
+            const int last = c - 1;
+            const std::string columns = first == last ? "column " + std::to_string(first)
+                                                      : "columns " + std::to_string(first) + " to " + std::to_string(last);
+            Add(Label(file), "the pit at " + columns + " (x " + std::to_string(first) + " to " + std::to_string(last + 1) +
+                                 ") is not closed by a deadly area (" + Names(rules.deadlyAreas) +
+                                 "): a fall there leaves the map instead of ending in a death");
+            first = -1;
+        }
+    }
+
+    void CheckReplay(const std::string& level) {
+        const fs::path replay = library.ReplayPath(level);
+        std::error_code ec;
+        if (!fs::is_regular_file(replay, ec)) {
+            const LevelFileName name = ReadLevelFileName(level);
+            Add(Label(library.LevelPath(level)), "the level has no solution replay (" + replay.filename().string() +
+                                                     " beside it; record one with jestfall --level " +
+                                                     std::to_string(name.number) + " --record FILE)");
+            return;
+        }
+        try {
+            ReplayScript::Load(replay.string());
+        } catch (const ReplayError& e) {
+            // The reader names the file and the line itself: keep the line, the file is ours.
+            std::string message = e.what();
+            const std::string prefix = replay.string() + ":";
+            if (message.starts_with(prefix)) {
+                message.erase(0, prefix.size());
+                if (!message.empty() && message[0] >= '0' && message[0] <= '9') message = "line " + message;
+                else if (!message.empty() && message[0] == ' ') message.erase(0, 1);
+            }
+            Add(Label(replay), message);
+        }
+    }
+
+    const fs::path& dir;
+    const LevelRules& rules;
+    TemplateLibrary library;
+    std::vector<ContentError> errors;
+};
+
+}  // namespace
+
+std::vector<ContentError> CheckContent(const fs::path& dir, const Registry& registry, const LevelRules& rules) {
+    return Checker(dir, registry, rules).Run();
+}
+
+int RunContentCheck(const fs::path& dir, const Registry& registry, const LevelRules& rules, std::ostream& out) {
+    const auto errors = CheckContent(dir, registry, rules);
     for (const ContentError& e : errors) out << e.What() << '\n';
     if (errors.empty()) {
         out << "content in " << dir.generic_string() << " is sound\n";

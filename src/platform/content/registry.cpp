@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/physics/layers.hpp"
+
 namespace jf {
 
 const FieldInfo* ComponentType::FindField(std::string_view fieldName) const {
@@ -22,8 +24,12 @@ const FieldInfo* StructType::FindField(std::string_view fieldName) const {
     return nullptr;
 }
 
-Registry::Registry()
-    : layerNames{{"Default", 0}, {"Ground", 1}, {"ObjectInteract", 2}, {"Player", 3}, {"Enemy", 4}, {"UI", 5}} {}
+Registry::Registry() {
+    // The names of the physics layers' fallback table, until the game sets the table it read.
+    const Layers fallback;
+    for (int i = 0; i < Layers::kCount; ++i)
+        if (!fallback.LayerToName(i).empty()) layerNames.emplace_back(fallback.LayerToName(i), i);
+}
 
 Registry::~Registry() = default;
 

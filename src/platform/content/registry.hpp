@@ -241,7 +241,7 @@ public:
         AddAssetKind(std::move(k));
     }
     /// Sets the table of layer names files may use for an object's layer (replacing the
-    /// default: "Default" 0, "Ground" 1, "ObjectInteract" 2, "Player" 3, "Enemy" 4, "UI" 5).
+    /// names of the fallback table of `Layers`).
     void SetLayers(std::vector<std::pair<std::string, int>> layers);
 
     /// The component type named `name`, or nullptr.

@@ -182,17 +182,7 @@ public:
         return true;
     }
 
-    bool FindTemplate(std::string_view name, PrefabRef& out) override {
-        out = nullptr;
-        std::string why;
-        if (options.templates) {
-            if (auto t = options.templates->FindTemplate(name, why)) {
-                out = t;
-                return true;
-            }
-        }
-        return Fail(why.empty() ? "unknown template \"" + std::string(name) + "\"" : why);
-    }
+    bool FindTemplate(std::string_view name, PrefabRef& out) override { return LookUpTemplate(name, out, true); }
 
     int FindNodeWith(const ComponentType& type) const override {
         for (std::size_t i = 0; i < types.size(); ++i)
@@ -227,6 +217,21 @@ private:
         int node;
         const Json* json;
     };
+
+    // A template by name. A field naming a template that is reported on its own (a broken
+    // level) stays empty, so a scene that lists the levels still loads without that one.
+    bool LookUpTemplate(std::string_view name, PrefabRef& out, bool forField) {
+        out = nullptr;
+        std::string why;
+        if (options.templates) {
+            if (auto t = options.templates->FindTemplate(name, why)) {
+                out = t;
+                return true;
+            }
+            if (forField && options.templates->ReportedApart(name)) return true;
+        }
+        return Fail(why.empty() ? "unknown template \"" + std::string(name) + "\"" : why);
+    }
 
     void FailFile(std::string message) {
         location = {};
@@ -263,7 +268,7 @@ private:
                 return -1;
             }
             PrefabRef prefab;
-            if (!FindTemplate(t.get<std::string>(), prefab)) return -1;
+            if (!LookUpTemplate(t.get<std::string>(), prefab, false)) return -1;
             location.field.clear();
             node = Expand(static_cast<const Template&>(*prefab), parent);
             if (!o.contains("name") && !o.contains("label")) label = data->nodes[static_cast<std::size_t>(node)].label;

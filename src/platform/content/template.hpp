@@ -29,6 +29,13 @@ public:
     /// The template named `name`, or nullptr with the reason in `why`. May be called from the
     /// loader thread.
     virtual std::shared_ptr<const Template> FindTemplate(std::string_view name, std::string& why) = 0;
+    /// Asked after `FindTemplate` found nothing usable for a template field (never for an
+    /// object instance): true when `name` is reported on its own (a broken level), so that
+    /// the field stays empty and the file that names it still loads.
+    virtual bool ReportedApart(std::string_view name) {
+        (void)name;
+        return false;
+    }
 };
 
 /// How a file is parsed.

@@ -9,23 +9,49 @@
 #include "platform/log/log.hpp"
 
 namespace jf {
+
+// The text of content/config/physics_layers.json, built into the game.
+extern const std::string_view kBuiltInLayers;
+
 namespace {
 
 const std::string kNoName;
+// How messages name the file as a whole where they would name a field.
+const std::string kTopLevel = "(top level)";
 
 // A parse failure: the field path and what is wrong with it.
 struct FieldError : std::runtime_error {
-    FieldError(const std::string& field, const std::string& what) : std::runtime_error(field + ": " + what) {}
+    FieldError(std::string field_, const std::string& what) : std::runtime_error(what), field(std::move(field_)) {}
+    std::string field;
 };
+
+LayersLoadResult Failure(const std::string& file, std::string field, std::string problem) {
+    LayersLoadResult r;
+    r.error = file + ": " + (field.empty() ? "" : field + ": ") + problem;
+    r.field = field == kTopLevel ? std::string() : std::move(field);
+    r.problem = std::move(problem);
+    return r;
+}
 
 }  // namespace
 
-Layers::Layers() {
-    matrix.fill(0xFFFFFFFFu);
-    const char* defaults[] = {"Default", "Ground", "ObjectInteract", "Player", "Enemy", "UI"};
-    for (int i = 0; i < 6; ++i) names[static_cast<std::size_t>(i)] = defaults[i];
-    for (int i = 0; i < kCount; ++i) SetCollision(5, i, false);
+const Layers& Layers::BuiltIn() {
+    static const Layers table = [] {
+        Layers read{Blank{}};
+        std::string field;
+        const std::string problem = Read(kBuiltInLayers, read, field);
+        if (!problem.empty()) {
+            Log::Error("the physics layer table built into the game: " + (field.empty() ? "" : field + ": ") + problem);
+            return Layers{Blank{}};
+        }
+        return read;
+    }();
+    return table;
 }
+
+Layers::Layers() : Layers(BuiltIn()) {}
+
+Layers::Layers(Blank) { matrix.fill(0xFFFFFFFFu); }
 
 int Layers::NameToLayer(std::string_view name) const {
     if (name.empty()) return -1;
@@ -79,16 +105,14 @@ LayerMask Layers::CollisionMask(int layer) const {
     return LayerMask{matrix[static_cast<std::size_t>(layer)]};
 }
 
-LayersLoadResult Layers::Parse(std::string_view text, std::string_view fileName) {
-    const std::string file(fileName);
+std::string Layers::Read(std::string_view text, Layers& out, std::string& failedField) {
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return {Layers(), file + ": not valid JSON"};
+    if (doc.is_discarded()) return "not valid JSON";
     try {
-        if (!doc.is_object()) throw FieldError("(top level)", "expected an object with \"layers\" and \"collisions\"");
+        if (!doc.is_object()) throw FieldError(kTopLevel, "expected an object with \"layers\" and \"collisions\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "layers" && it.key() != "collisions") throw FieldError(it.key(), "unknown field");
 
-        Layers out;
         out.names.fill(std::string());
         out.matrix.fill(0xFFFFFFFFu);
 
@@ -145,15 +169,26 @@ LayersLoadResult Layers::Parse(std::string_view text, std::string_view fileName)
                 }
             }
         }
-        return {std::move(out), std::string()};
+        return std::string();
     } catch (const FieldError& e) {
-        return {Layers(), file + ": " + e.what()};
+        failedField = e.field;
+        return e.what();
     }
+}
+
+LayersLoadResult Layers::Parse(std::string_view text, std::string_view fileName) {
+    Layers out{Blank{}};
+    std::string field;
+    const std::string problem = Read(text, out, field);
+    if (!problem.empty()) return Failure(std::string(fileName), std::move(field), problem);
+    LayersLoadResult read;
+    read.layers = std::move(out);
+    return read;
 }
 
 LayersLoadResult Layers::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {Layers(), path + ": cannot be read"};
+    if (!in) return Failure(path, "", "cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
     return Parse(text.str(), path);

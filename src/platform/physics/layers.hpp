@@ -39,15 +39,15 @@ class Layers;
 struct LayersLoadResult;
 
 /// The layer table of a physics world: a name for each of the 32 layers (empty: unnamed) and
-/// which pairs of layers collide. Without a file the table holds the defaults: "Default" 0,
-/// "Ground" 1, "ObjectInteract" 2, "Player" 3, "Enemy" 4, "UI" 5, every pair colliding except
-/// "UI", which collides with nothing.
+/// which pairs of layers collide. The one table of the game is the designers' file
+/// `content/config/physics_layers.json`; the build copies it into the game as the fallback
+/// that a default-constructed table holds.
 class Layers {
 public:
     /// Number of layers.
     static constexpr int kCount = 32;
 
-    /// The default table described above.
+    /// The fallback table: the layers and collisions of the shipped file, as built in.
     Layers();
 
     /// The layer named `name`, or -1 when no layer has that name.
@@ -76,13 +76,23 @@ public:
     static LayersLoadResult Load(const std::string& path);
 
 private:
+    struct Blank {};
+    // No names, every pair colliding.
+    explicit Layers(Blank);
+    // The table built into the game, read once.
+    static const Layers& BuiltIn();
+    // Reads `text` into `out` (blank); returns what is wrong ("" when nothing) and its field.
+    static std::string Read(std::string_view text, Layers& out, std::string& failedField);
+
     std::array<std::string, kCount> names;
     std::array<std::uint32_t, kCount> matrix{};
 };
 
 struct LayersLoadResult {
-    Layers layers;       ///< the table read, or the defaults when `error` is set
-    std::string error;   ///< empty on success; otherwise "file: field: what is wrong"
+    Layers layers;         ///< the table read, or the fallback when `error` is set
+    std::string error;     ///< empty on success; otherwise "file: field: what is wrong"
+    std::string field;     ///< the field of `error` ("layers[3]", "collisions.UI"; empty for the whole file)
+    std::string problem;   ///< what is wrong with it, without file and field
 
     /// True when the file was read without error.
     bool ok() const { return error.empty(); }

@@ -211,9 +211,7 @@ const ErrorCase kErrorCases[] = {
      "BoxGift", "Gadget", "spawn", "unknown template \"nothing\""},
     {"nested template with errors",
      R"({"objects": [{"name": "BoxGift", "children": [{"name": "Gift", "template": "broken"}]}]})",
-     "BoxGift/Gift", "", "template",
-     "template \"broken\" has errors (content/prefabs/broken.json: object \"Broken\", component \"Marker\", "
-     "field \"value\": expected int, got 1.5)"},
+     "BoxGift/Gift", "", "template", "template \"broken\" has errors"},
     {"unknown handler",
      R"({"objects": [{"name": "BoxGift", "components": [{"type": "Screen"}, {"type": "Gadget", "onClick": ["Screen.Pressd"]}]}]})",
      "BoxGift", "Gadget", "onClick[0]", "Screen has no handler \"Pressd\""},

@@ -103,6 +103,12 @@ public:
     ComponentRef<Bounds> boxMap;
 };
 
+/// A list of level templates, the way a game's level list names them.
+class LevelList final : public Component {
+public:
+    std::vector<PrefabRef> maps;
+};
+
 /// A mover that follows a path.
 class Mover final : public Component {
 public:
@@ -165,6 +171,7 @@ inline void RegisterTestComponents(Registry& r) {
         .Field("special", &LevelRoot::special)
         .Field("boxMap", &LevelRoot::boxMap);
     r.Component<Bounds>("Bounds").Field("points", &Bounds::points);
+    r.Component<LevelList>("LevelList").Field("maps", &LevelList::maps);
     r.Component<Mover>("Mover").Field("path", &Mover::path).Field("duration", &Mover::duration);
 }
 

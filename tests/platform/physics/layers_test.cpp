@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/content/registry.hpp"
 #include "platform/log/log.hpp"
 #include "physics_scene.hpp"
 
@@ -45,14 +46,19 @@ TEST(Layers, DefaultsNameTheGameLayersAndMasksCombineThem) {
     EXPECT_EQ(log.lines[0], "warning: physics layers: no layer is named 'Grund'");
 }
 
-TEST(Layers, ShippedFileReadsAsTheDefaults) {
+// The designers' file is the one layer table: the code's fallback and the names that content
+// files may use before the game reads the file must be the file's.
+TEST(Layers, ShippedFileIsTheFallbackEverywhere) {
     LayersLoadResult result = Layers::Load(std::string(JF_SOURCE_CONTENT_DIR) + "/config/physics_layers.json");
     ASSERT_TRUE(result.ok()) << result.error;
-    Layers defaults;
+    Layers fallback;
+    std::vector<std::pair<std::string, int>> named;
     for (int a = 0; a < Layers::kCount; ++a) {
-        EXPECT_EQ(result.layers.LayerToName(a), defaults.LayerToName(a)) << a;
-        EXPECT_EQ(result.layers.CollisionMask(a), defaults.CollisionMask(a)) << a;
+        EXPECT_EQ(fallback.LayerToName(a), result.layers.LayerToName(a)) << a;
+        EXPECT_EQ(fallback.CollisionMask(a), result.layers.CollisionMask(a)) << a;
+        if (!result.layers.LayerToName(a).empty()) named.emplace_back(result.layers.LayerToName(a), a);
     }
+    EXPECT_EQ(Registry().layers(), named);
 }
 
 TEST(Layers, FileSetsNamesAndTheMatrixBothWays) {
@@ -84,6 +90,12 @@ TEST_P(BadLayerFile, NamesTheFileAndTheFieldAndKeepsTheDefaults) {
     LayersLoadResult r = Layers::Parse(GetParam().text, "config/physics_layers.json");
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.error, std::string("config/physics_layers.json: ") + GetParam().error);
+    // The same, in parts for a content message: the field (none for the file as a whole) and the problem.
+    const std::string error = GetParam().error;
+    EXPECT_TRUE(error.ends_with(": " + r.problem) || error == r.problem) << r.problem;
+    EXPECT_TRUE(r.field.empty() ? !error.starts_with("layers") && !error.starts_with("collisions")
+                                : error.starts_with(r.field + ": "))
+        << r.field;
     EXPECT_EQ(r.layers.NameToLayer("Ground"), 1);
 }
 
