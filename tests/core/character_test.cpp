@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player_fixture.hpp"
+#include "support/player_fixture.hpp"
 
 namespace jf {
 namespace {

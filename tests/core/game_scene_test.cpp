@@ -11,7 +11,7 @@
 
 #include "core/character_view.hpp"
 #include "core/map_controller.hpp"
-#include "game_fixture.hpp"
+#include "support/game_fixture.hpp"
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/virtual_camera.hpp"
