@@ -24,6 +24,16 @@ public:
     void Activation() override { ++hits; }
 };
 
+// Counts bumps and keeps the base bounce.
+class BouncingHead final : public HeadActivation {
+public:
+    int hits = 0;
+    void Activation() override {
+        ++hits;
+        HeadActivation::Activation();
+    }
+};
+
 class CountItem final : public ItemActivation {
 public:
     int hits = 0;
@@ -159,12 +169,18 @@ TEST(Probes, HeadBumpActivatesOnceAndBouncesTheBlock) {
     PlayerFixture f;
     f.Box("Ground", 0, -0.5f, 40, 1);
     GameObject& go = f.Box("Gift", 0, 2.6f, 1, 1, kObjectInteract);
-    auto& head = go.AddComponent<CountHead>();
+    auto& head = go.AddComponent<BouncingHead>();
     f.StartAt(0, 0.05f);
     f.Step(5);
     f.Press(Key::Space);
-    f.Step(40);
+    float highest = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        f.Step(1);
+        highest = std::max(highest, go.transform().position().y);
+    }
     EXPECT_EQ(head.hits, 1);
+    EXPECT_NEAR(highest, 2.8f, 1e-4f);                    // up 0.2...
+    EXPECT_EQ(go.transform().position().y, 2.6f);         // ...and back to rest
 }
 
 TEST(Probes, HeadProbeRunsTwiceOnRisingTriggerEntryOnceWhenFalling) {
