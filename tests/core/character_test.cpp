@@ -259,6 +259,36 @@ TEST(PlayerController, TwoHazardsInOneStepKillOnce) {
     EXPECT_FALSE(f.player->gameObject().activeSelf());
 }
 
+// Looks a manager up while the objects around it are still being woken, as a loader's
+// components may.
+class EarlyLookup final : public Component {
+public:
+    GameManager* found = nullptr;
+
+protected:
+    void Awake() override { found = GameManager::Instance(); }
+};
+
+TEST(Singleton, ALookupBeforeTheManagerWakesKeepsThatManager) {
+    Scene scene;
+    EarlyLookup* early = nullptr;
+    GameManager* gm = nullptr;
+    {
+        Scene::ConstructionScope building(scene);
+        early = &scene.CreateObject("Probe").AddComponent<EarlyLookup>();
+        gm = &scene.CreateObject("GameManager").AddComponent<GameManager>();
+        gm->layerGround = LayerMask::Of(kGround);
+    }
+    ObjectRef manager = gm->gameObject().Self();
+    scene.Frame(0.02f);
+    ASSERT_TRUE(manager) << "the manager destroyed its own object";
+    EXPECT_EQ(early->found, gm);
+    EXPECT_EQ(GameManager::Instance(), gm);
+    EXPECT_EQ(GameManager::Instance()->layerGround, LayerMask::Of(kGround)) << "the designer's manager, not an empty one";
+    EXPECT_TRUE(manager->survivesSceneLoad());
+    EXPECT_EQ(scene.FindObjectsOfType<GameManager>().size(), 1u);
+}
+
 TEST(Singleton, SecondManagerDestroysItsOwnObjectAndLookupCreatesOne) {
     Scene scene;
     GameObject& first = scene.CreateObject("First");
