@@ -259,6 +259,27 @@ TEST(PlayerController, TwoHazardsInOneStepKillOnce) {
     EXPECT_FALSE(f.player->gameObject().activeSelf());
 }
 
+TEST(PlayerController, ASecondDeathDoesNothingWithOrWithoutABodyCollider) {
+    for (bool collider : {true, false}) {
+        SCOPED_TRACE(collider ? "with a body collider" : "without a body collider");
+        PlayerFixture f(PlayerFixture::Build{.bodyCollider = collider});
+        int loses = 0;
+        auto sub = f.scene.System<EventBus>().Subscribe(PlayerController::kLoseEvent, [&](const EventValue&) { ++loses; });
+        f.StartAt(0, 5);
+        f.player->OnDie();
+        f.player->OnDie();
+        EXPECT_EQ(UserConfig::Instance()->AmountDie(), 1);
+        f.Step(60);  // the lose screen has opened and hidden the player
+        f.player->OnDie();
+        f.Step(60);
+        EXPECT_EQ(UserConfig::Instance()->AmountDie(), 1);
+        EXPECT_EQ(loses, 1);
+        f.player->OnStart();  // the next attempt may die again
+        f.player->OnDie();
+        EXPECT_EQ(UserConfig::Instance()->AmountDie(), 2);
+    }
+}
+
 // Looks a manager up while the objects around it are still being woken, as a loader's
 // components may.
 class EarlyLookup final : public Component {
