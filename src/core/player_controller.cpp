@@ -37,6 +37,7 @@ void PlayerController::Start() {
 }
 
 void PlayerController::OnStart() {
+    isDead = false;
     coinCollected = 0;
     isSwitchControl = false;
     gameObject().SetActive(true);
@@ -70,7 +71,10 @@ void PlayerController::FixedUpdate() {
 void PlayerController::OnDie() {
     CharacterMovement* m = Movement();
     Collider2D* body = m ? m->BodyCollider() : nullptr;
-    if (body && !body->enabled()) return;  // already dead in this attempt
+    // Already dead in this attempt: the flag also holds for a player built without a body
+    // collider, whose switched-off collider cannot tell.
+    if (isDead || (body && !body->enabled())) return;
+    isDead = true;
     if (UserConfig* config = UserConfig::Instance()) config->SetAmountDie(config->AmountDie() + 1);
     if (CharacterView* v = View()) v->SetAnimation(static_cast<int>(jf::eStateCharacter::Lose), -1, true, 0.0f);
     playerHasControl = false;

@@ -90,6 +90,8 @@ private:
     void FootAndBody(GameObject& other);
 
     bool isSwitchControl = false;
+    /// Set by the death, cleared by the next start.
+    bool isDead = false;
     CharacterView* view = nullptr;
     CharacterInteract* interact = nullptr;
     CharacterMovement* movement = nullptr;

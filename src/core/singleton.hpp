@@ -8,7 +8,8 @@ namespace jf {
 
 /// A component of which the game keeps one instance per type, reached through `Instance()`.
 /// Registration happens when the component is created: a second one destroys its own scene
-/// object; the first one may be marked to survive scene loads.
+/// object; the first one (also when a lookup found it before its wake-up) may be marked to
+/// survive scene loads.
 template <class T>
 class Singleton : public Component {
 public:
@@ -37,11 +38,13 @@ public:
 
 protected:
     void Awake() final {
-        if (instance) {
+        T* self = static_cast<T*>(this);
+        // A lookup before this wake-up may already have registered this very component; only
+        // another registered instance makes this one the spare.
+        if (instance && instance.Get() != self) {
             scene().Destroy(gameObject());
             return;
         }
-        T* self = static_cast<T*>(this);
         instance = self->SelfRef(self);
         if (!canDestroyOnLoad) gameObject().DontDestroyOnLoad();
         OnRegistered();

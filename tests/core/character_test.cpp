@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player_fixture.hpp"
+#include "support/player_fixture.hpp"
 
 namespace jf {
 namespace {
@@ -22,6 +22,16 @@ class CountFoot final : public FootActivation {
 public:
     int hits = 0;
     void Activation() override { ++hits; }
+};
+
+// Counts bumps and keeps the base bounce.
+class BouncingHead final : public HeadActivation {
+public:
+    int hits = 0;
+    void Activation() override {
+        ++hits;
+        HeadActivation::Activation();
+    }
 };
 
 class CountItem final : public ItemActivation {
@@ -159,12 +169,18 @@ TEST(Probes, HeadBumpActivatesOnceAndBouncesTheBlock) {
     PlayerFixture f;
     f.Box("Ground", 0, -0.5f, 40, 1);
     GameObject& go = f.Box("Gift", 0, 2.6f, 1, 1, kObjectInteract);
-    auto& head = go.AddComponent<CountHead>();
+    auto& head = go.AddComponent<BouncingHead>();
     f.StartAt(0, 0.05f);
     f.Step(5);
     f.Press(Key::Space);
-    f.Step(40);
+    float highest = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        f.Step(1);
+        highest = std::max(highest, go.transform().position().y);
+    }
     EXPECT_EQ(head.hits, 1);
+    EXPECT_NEAR(highest, 2.8f, 1e-4f);                    // up 0.2...
+    EXPECT_EQ(go.transform().position().y, 2.6f);         // ...and back to rest
 }
 
 TEST(Probes, HeadProbeRunsTwiceOnRisingTriggerEntryOnceWhenFalling) {
@@ -241,6 +257,57 @@ TEST(PlayerController, TwoHazardsInOneStepKillOnce) {
     EXPECT_EQ(loses, 1);
     EXPECT_NEAR(untilLose, 50, 1);  // the lose screen one second after the death
     EXPECT_FALSE(f.player->gameObject().activeSelf());
+}
+
+TEST(PlayerController, ASecondDeathDoesNothingWithOrWithoutABodyCollider) {
+    for (bool collider : {true, false}) {
+        SCOPED_TRACE(collider ? "with a body collider" : "without a body collider");
+        PlayerFixture f(PlayerFixture::Build{.bodyCollider = collider});
+        int loses = 0;
+        auto sub = f.scene.System<EventBus>().Subscribe(PlayerController::kLoseEvent, [&](const EventValue&) { ++loses; });
+        f.StartAt(0, 5);
+        f.player->OnDie();
+        f.player->OnDie();
+        EXPECT_EQ(UserConfig::Instance()->AmountDie(), 1);
+        f.Step(60);  // the lose screen has opened and hidden the player
+        f.player->OnDie();
+        f.Step(60);
+        EXPECT_EQ(UserConfig::Instance()->AmountDie(), 1);
+        EXPECT_EQ(loses, 1);
+        f.player->OnStart();  // the next attempt may die again
+        f.player->OnDie();
+        EXPECT_EQ(UserConfig::Instance()->AmountDie(), 2);
+    }
+}
+
+// Looks a manager up while the objects around it are still being woken, as a loader's
+// components may.
+class EarlyLookup final : public Component {
+public:
+    GameManager* found = nullptr;
+
+protected:
+    void Awake() override { found = GameManager::Instance(); }
+};
+
+TEST(Singleton, ALookupBeforeTheManagerWakesKeepsThatManager) {
+    Scene scene;
+    EarlyLookup* early = nullptr;
+    GameManager* gm = nullptr;
+    {
+        Scene::ConstructionScope building(scene);
+        early = &scene.CreateObject("Probe").AddComponent<EarlyLookup>();
+        gm = &scene.CreateObject("GameManager").AddComponent<GameManager>();
+        gm->layerGround = LayerMask::Of(kGround);
+    }
+    ObjectRef manager = gm->gameObject().Self();
+    scene.Frame(0.02f);
+    ASSERT_TRUE(manager) << "the manager destroyed its own object";
+    EXPECT_EQ(early->found, gm);
+    EXPECT_EQ(GameManager::Instance(), gm);
+    EXPECT_EQ(GameManager::Instance()->layerGround, LayerMask::Of(kGround)) << "the designer's manager, not an empty one";
+    EXPECT_TRUE(manager->survivesSceneLoad());
+    EXPECT_EQ(scene.FindObjectsOfType<GameManager>().size(), 1u);
 }
 
 TEST(Singleton, SecondManagerDestroysItsOwnObjectAndLookupCreatesOne) {

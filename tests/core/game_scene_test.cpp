@@ -11,8 +11,8 @@
 
 #include "core/character_view.hpp"
 #include "core/map_controller.hpp"
-#include "game_fixture.hpp"
 #include "platform/content/json_file.hpp"
+#include "support/game_fixture.hpp"
 #include "support/test_files.hpp"
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/render/camera.hpp"

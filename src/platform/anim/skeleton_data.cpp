@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <cctype>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "platform/anim/skeleton.hpp"
@@ -506,11 +508,18 @@ void Animation::Apply(Skeleton& skeleton, float time, float alpha) const {
 
 // --- Library ------------------------------------------------------------------------------------
 
-SkeletonLibrary::SkeletonLibrary(std::string dir) : root(std::move(dir)) {}
+struct SkeletonLibrary::Cache {
+    std::mutex lock;
+    std::map<std::string, SkeletonDataRef, std::less<>> data;
+};
+
+SkeletonLibrary::SkeletonLibrary(std::string dir) : root(std::move(dir)), cache(std::make_unique<Cache>()) {}
+
+SkeletonLibrary::~SkeletonLibrary() = default;
 
 SkeletonDataRef SkeletonLibrary::Find(std::string_view name) {
-    std::lock_guard guard(lock);
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    std::lock_guard guard(cache->lock);
+    if (auto it = cache->data.find(name); it != cache->data.end()) return it->second;
     SkeletonDataRef data;
     const std::string path = root + "/" + std::string(name) + ".json";
     try {
@@ -518,7 +527,7 @@ SkeletonDataRef SkeletonLibrary::Find(std::string_view name) {
     } catch (const SkeletonDataError& e) {
         Log::Error(std::string("skeleton \"") + std::string(name) + "\": " + e.what());
     }
-    cache.emplace(std::string(name), data);
+    cache->data.emplace(std::string(name), data);
     return data;
 }
 

@@ -53,7 +53,6 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -226,6 +225,9 @@ class SkeletonLibrary final {
 public:
     /// A library reading from `dir`.
     explicit SkeletonLibrary(std::string dir);
+    ~SkeletonLibrary();
+    SkeletonLibrary(const SkeletonLibrary&) = delete;
+    SkeletonLibrary& operator=(const SkeletonLibrary&) = delete;
     /// The data named `name` ("characters/gorvin"); nullptr after one error line naming the file
     /// and the field when it is missing or bad. A failed name is reported once.
     SkeletonDataRef Find(std::string_view name);
@@ -233,9 +235,10 @@ public:
     const std::string& dir() const { return root; }
 
 private:
+    struct Cache;   // data read so far; level files resolve skeletons on the loading thread
+
     std::string root;
-    std::map<std::string, SkeletonDataRef, std::less<>> cache;
-    std::mutex lock;   // level files resolve skeletons on the loading thread
+    std::unique_ptr<Cache> cache;
 };
 
 }  // namespace jf

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -107,11 +109,18 @@ std::shared_ptr<const AudioClip> AudioClip::Load(std::string name, const std::st
     return std::make_shared<const AudioClip>(std::move(name), path, kind, *length);
 }
 
-AudioClips::AudioClips(std::string contentDir) : root(std::move(contentDir)) {}
+struct AudioClips::Cache {
+    std::mutex lock;
+    std::map<std::string, AudioClipRef, std::less<>> clips;
+};
+
+AudioClips::AudioClips(std::string contentDir) : root(std::move(contentDir)), cache(std::make_unique<Cache>()) {}
+
+AudioClips::~AudioClips() = default;
 
 AudioClipRef AudioClips::Find(std::string_view name) {
-    std::lock_guard guard(lock);
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    std::lock_guard guard(cache->lock);
+    if (auto it = cache->clips.find(name); it != cache->clips.end()) return it->second;
     const std::string key(name);
     struct Candidate {
         const char* file;
@@ -137,7 +146,7 @@ AudioClipRef AudioClips::Find(std::string_view name) {
         break;
     }
     if (!found) Log::Error("audio clip \"" + key + "\": no file " + looked);
-    cache.emplace(key, clip);
+    cache->clips.emplace(key, clip);
     return clip;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 // Audio clips: the sounds and music tracks of the game, found by name in the built content.
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -55,6 +53,9 @@ class AudioClips final {
 public:
     /// A registry reading from `contentDir` (the build tree's content folder in the game).
     explicit AudioClips(std::string contentDir);
+    ~AudioClips();
+    AudioClips(const AudioClips&) = delete;
+    AudioClips& operator=(const AudioClips&) = delete;
 
     /// The clip named `name`, loaded on first use; nullptr (after one error line naming the
     /// files looked for) when no file of that name exists or the file is damaged. A failed
@@ -65,9 +66,10 @@ public:
     const std::string& contentDir() const { return root; }
 
 private:
+    struct Cache;   // clips found so far; level files resolve clips on the loading thread
+
     std::string root;
-    std::map<std::string, AudioClipRef, std::less<>> cache;
-    std::mutex lock;   // level files resolve clips on the loading thread
+    std::unique_ptr<Cache> cache;
 };
 
 }  // namespace jf

@@ -10,11 +10,8 @@
 //   op->allowSceneActivation = false;          // checked only in the frame hook
 //   ... every frame: if (op->progress() == 0.9f) op->allowSceneActivation = true;
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/content/content_error.hpp"
@@ -28,12 +25,13 @@ class TemplateLibrary;
 /// One scene load in progress.
 class AsyncOperation {
 public:
-    AsyncOperation() = default;
+    AsyncOperation();
+    ~AsyncOperation();
     AsyncOperation(const AsyncOperation&) = delete;
     AsyncOperation& operator=(const AsyncOperation&) = delete;
 
     /// From 0 to 1: below 0.9 while loading, exactly 0.9 while ready and held, 1 once activated.
-    float progress() const { return reported.load(std::memory_order_acquire); }
+    float progress() const;
     /// True once the scene is activated, or once the load has failed.
     bool isDone() const { return done; }
     /// While false the loaded scene waits at 0.9; read by the loader only in its frame hook,
@@ -42,21 +40,17 @@ public:
     /// True when the load failed (then `errors` says why and nothing was changed).
     bool failed() const { return done && !activated; }
     /// The problems that stopped the load.
-    const std::vector<ContentError>& errors() const { return problems; }
+    const std::vector<ContentError>& errors() const;
     /// The scene being loaded, as it was asked for.
     const std::string& scene() const { return sceneName; }
 
 private:
     friend class SceneLoader;
+    struct Shared;   // what the loader thread reports, behind its own synchronisation
     std::string sceneName;
-    std::atomic<float> reported{0.0f};
-    std::atomic<bool> ready{false};      // the loader thread has finished (successfully or not)
-    std::atomic<bool> cancel{false};
     bool done = false;
     bool activated = false;
-    std::mutex resultMutex;
-    std::shared_ptr<const Template> result;
-    std::vector<ContentError> problems;
+    std::unique_ptr<Shared> shared;
 };
 
 /// Loads scene files in the background and activates them on the main thread. It reads the
@@ -73,7 +67,7 @@ public:
     /// Starts loading the scene with build index `buildIndex`.
     std::shared_ptr<AsyncOperation> LoadAsync(int buildIndex);
     /// Number of loads not yet done.
-    std::size_t pending() const { return loads.size(); }
+    std::size_t pending() const;
     /// Blocks until every load under way has finished reading its files. A headless run calls
     /// it before each frame, so loading takes the same number of frames on any machine.
     void WaitUntilRead();
@@ -82,10 +76,7 @@ public:
     void AfterUpdate(float dt) override;
 
 private:
-    struct Load {
-        std::shared_ptr<AsyncOperation> op;
-        std::thread worker;
-    };
+    struct Load;   // an operation and the thread that reads its files
     std::shared_ptr<AsyncOperation> Failed(std::string name, std::string message);
     void Finish(Load& load);
 

@@ -1,6 +1,7 @@
 #include "platform/render/sprite_atlas.hpp"
 
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -103,10 +104,22 @@ SpriteRef SpriteAtlas::Find(std::string_view name) const {
     return it == byName.end() ? nullptr : it->second;
 }
 
-Sprites::Sprites(std::string directory) : dir(std::move(directory)) {}
+struct Sprites::Cache {
+    std::recursive_mutex lock;
+    std::map<std::string, std::unique_ptr<SpriteAtlas>, std::less<>> atlases;
+    std::map<std::string, std::string, std::less<>> failedAtlases;
+    std::map<std::string, SpriteRef, std::less<>> added;
+};
+
+Sprites::Sprites(std::string directory) : dir(std::move(directory)), cache(std::make_unique<Cache>()) {}
+
+Sprites::~Sprites() = default;
 
 SpriteRef Sprites::Find(std::string_view name, std::string* error) {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(cache->lock);
+    auto& atlases = cache->atlases;
+    auto& failedAtlases = cache->failedAtlases;
+    auto& added = cache->added;
     if (auto it = added.find(name); it != added.end()) return it->second;
     auto slash = name.find('/');
     if (slash == std::string_view::npos || slash == 0) {
@@ -135,10 +148,10 @@ SpriteRef Sprites::Find(std::string_view name, std::string* error) {
 }
 
 void Sprites::Add(SpriteRef sprite) {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(cache->lock);
     if (!sprite) return;
     std::string key = sprite->name;
-    added[key] = std::move(sprite);
+    cache->added[key] = std::move(sprite);
 }
 
 }  // namespace jf

@@ -2,7 +2,6 @@
 // Texture atlases built by the art pipeline, and the registry that finds sprites by name.
 
 #include <map>
-#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +41,9 @@ class Sprites {
 public:
     /// A registry over `directory` (by default the atlases the build made).
     explicit Sprites(std::string directory = JF_BUILD_CONTENT_DIR "/atlases");
+    ~Sprites();
+    Sprites(const Sprites&) = delete;
+    Sprites& operator=(const Sprites&) = delete;
 
     /// The sprite named `name`, or nullptr with `error` saying which atlas or sprite is missing.
     SpriteRef Find(std::string_view name, std::string* error = nullptr);
@@ -51,11 +53,10 @@ public:
     const std::string& directory() const { return dir; }
 
 private:
+    struct Cache;   // atlases opened so far; level files resolve sprites on the loading thread
+
     std::string dir;
-    std::map<std::string, std::unique_ptr<SpriteAtlas>, std::less<>> atlases;
-    std::map<std::string, std::string, std::less<>> failedAtlases;
-    std::map<std::string, SpriteRef, std::less<>> added;
-    std::recursive_mutex lock;   // level files resolve sprites on the loading thread
+    std::unique_ptr<Cache> cache;
 };
 
 }  // namespace jf

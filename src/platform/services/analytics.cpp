@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -15,10 +17,19 @@ double NowSeconds() {
 }
 }  // namespace
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::string path) : filePath(std::move(path)), startSeconds(NowSeconds()) {}
+// Events may come from a worker thread (the service's own completions), so every write holds
+// the mutex.
+struct JsonLinesAnalytics::File {
+    std::mutex mutex;
+    std::FILE* file = nullptr;
+    bool failed = false;
+};
+
+JsonLinesAnalytics::JsonLinesAnalytics(std::string path)
+    : filePath(std::move(path)), startSeconds(NowSeconds()), out(std::make_unique<File>()) {}
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
-    if (file) std::fclose(file);
+    if (out->file) std::fclose(out->file);
 }
 
 void JsonLinesAnalytics::LogEvent(std::string_view name) { Append(name); }
@@ -26,12 +37,13 @@ void JsonLinesAnalytics::LogEvent(std::string_view name) { Append(name); }
 void JsonLinesAnalytics::LogAppOpen() { Append("app_open"); }
 
 void JsonLinesAnalytics::Append(std::string_view name) {
-    std::lock_guard lock(mutex);
-    if (failed) return;
+    std::lock_guard lock(out->mutex);
+    if (out->failed) return;
+    std::FILE*& file = out->file;
     if (!file) {
         file = std::fopen(filePath.c_str(), "ab");
         if (!file) {
-            failed = true;
+            out->failed = true;
             Log::Warning("analytics: cannot write " + filePath + "; events of this run are dropped");
             return;
         }

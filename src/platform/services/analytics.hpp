@@ -1,9 +1,7 @@
 #pragma once
 // The analytics service: named events, without parameters, sent somewhere the publisher reads.
 
-#include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,11 +39,11 @@ public:
 private:
     void Append(std::string_view name);
 
+    struct File;   // the open file, shared by the threads that log events
+
     std::string filePath;
-    std::FILE* file = nullptr;
-    bool failed = false;
     double startSeconds = 0.0;
-    std::mutex mutex;
+    std::unique_ptr<File> out;
 };
 
 /// Keeps events in memory, for tests.

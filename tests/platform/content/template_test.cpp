@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/content/template_library.hpp"
+#include "support/scene_tree.hpp"
 #include "test_components.hpp"
 
 namespace jf::test {
@@ -60,11 +61,7 @@ protected:
     TemplateLibrary library;
 };
 
-GameObject& Child(GameObject& go, const char* path) {
-    Transform* t = go.transform().Find(path);
-    EXPECT_NE(t, nullptr) << path;
-    return t->gameObject();
-}
+using jf::testing::Child;
 
 TEST_F(TemplateTest, NestedTemplatesAndReferencesComeBackFaithfullyInEveryInstance) {
     auto coin = Add("coin", kCoin);

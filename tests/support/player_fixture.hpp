@@ -1,6 +1,7 @@
 #pragma once
-// A headless game scene for the character tests: the managers, a player built like the one in
-// the game scene, ground to stand on, and helpers to step time and press keys.
+// A headless scene for the character tests: the managers and a player built in code like the
+// one in the game scene (so a test can leave a part out), ground to stand on, and helpers to
+// step time and press keys. Level-object tests use the shipped scene instead (level_fixture.hpp).
 
 #include <memory>
 
@@ -27,6 +28,11 @@ inline constexpr int kObjectInteract = 2;
 inline constexpr int kPlayer = 3;
 
 struct PlayerFixture {
+    /// What the player is built with.
+    struct Build {
+        bool bodyCollider = true;   ///< the capsule the body stands and collides with
+    };
+
     std::shared_ptr<MemoryPrefs> prefs = std::make_shared<MemoryPrefs>();
     Scene scene;
     PlayerController* player = nullptr;
@@ -36,18 +42,19 @@ struct PlayerFixture {
     CharacterView* view = nullptr;
     Rigidbody2D* body = nullptr;
 
-    PlayerFixture() {
+    PlayerFixture() : PlayerFixture(Build{}) {}
+    explicit PlayerFixture(Build build) {
         scene.SetService<Prefs>(prefs);
         scene.CreateObject("UserConfig").AddComponent<UserConfig>();
         auto& gm = scene.CreateObject("GameManager").AddComponent<GameManager>();
         gm.layerGround = LayerMask::Of(kGround) | LayerMask::Of(kObjectInteract);
         gm.layerObjectInteract = LayerMask::Of(kObjectInteract);
         scene.CreateObject("MapManager").AddComponent<MapManager>();
-        BuildPlayer();
+        BuildPlayer(build);
     }
     ~PlayerFixture() { Log::SetDiagnosticsEnabled(true); }
 
-    void BuildPlayer() {
+    void BuildPlayer(const Build& build) {
         Scene::ConstructionScope scope(scene);
         GameObject& go = scene.CreateObject("Player");
         go.tag = "Player";
@@ -56,10 +63,13 @@ struct PlayerFixture {
         body->mass = 1.5f;
         body->gravityScale = 3.0f;
         body->freezeRotation = true;
-        auto& capsule = go.AddComponent<CapsuleCollider2D>();
-        capsule.size = {0.6f, 0.95f};
-        capsule.offset = {0.0f, 0.48f};
-        capsule.material.friction = 0.0f;
+        CapsuleCollider2D* capsule = nullptr;
+        if (build.bodyCollider) {
+            capsule = &go.AddComponent<CapsuleCollider2D>();
+            capsule->size = {0.6f, 0.95f};
+            capsule->offset = {0.0f, 0.48f};
+            capsule->material.friction = 0.0f;
+        }
         GameObject& graphics = scene.CreateObject("Graphics", &go.transform());
         (void)graphics;
         GameObject& feet = scene.CreateObject("GroundCheck", &go.transform());
@@ -78,7 +88,7 @@ struct PlayerFixture {
         view = &go.AddComponent<CharacterView>();
         view->isPlayer = true;
         player = &go.AddComponent<PlayerController>();
-        player->foot = capsule.SelfRef(&capsule);
+        if (capsule) player->foot = capsule->SelfRef(capsule);
     }
 
     /// A static box on `layer` with its centre at (x, y).
