@@ -119,6 +119,7 @@ void CharacterMovement::JumpWith(float strength, float force, bool isForce, eDir
         rb->velocity.y = 0.0f;
         rb->AddForce(d * (strength * s));
     }
+    // Intended: a grounded enemy gets both pushes in the same step, an airborne one only this one.
     if (gameObject().GetComponent<EnemyController>() && rb) {
         rb->velocity.y = 0.0f;
         rb->AddForce(d * (strength * force * s));

@@ -118,6 +118,7 @@ void PlayerController::SwitchGravity() {
     if (CharacterView* v = View()) v->SwitchGravity(rb && rb->gravityScale > 0.0f);
 }
 
+// Intended: a second gun picked up while shooting starts a second routine beside the first.
 void PlayerController::Shot() { StartRoutine(Shooting()); }
 
 Routine PlayerController::Shooting() {
