@@ -7,10 +7,23 @@
 
 #include "platform/content/registry.hpp"
 
+// Registries from before enum name tables took the names in place; this lets the same unit be
+// timed against such older headers too.
+#if __has_include("platform/content/field_kinds.hpp")
+#define JF_SYNTH_NAME_TABLES 1
+#else
+#define JF_SYNTH_NAME_TABLES 0
+#endif
+
 namespace jf::synthetic {
 
 enum class eSynthKind { Plain = 0, Fancy = 1 };
 enum class eSynthMode { Off = 0, On = 1, Auto = 2 };
+#if JF_SYNTH_NAME_TABLES
+constexpr EnumName<eSynthKind> eSynthKindNames[] = {{"Plain", eSynthKind::Plain}, {"Fancy", eSynthKind::Fancy}};
+constexpr EnumName<eSynthMode> eSynthModeNames[] = {
+    {"Off", eSynthMode::Off}, {"On", eSynthMode::On}, {"Auto", eSynthMode::Auto}};
+#endif
 
 class SynthTarget0 final : public Component {};
 class SynthTarget1 final : public Component {};
@@ -199,8 +212,13 @@ public:
 };
 
 void RegisterSynthetic(Registry& r) {
+#if JF_SYNTH_NAME_TABLES
+    r.Enum("eSynthKind", eSynthKindNames);
+    r.Enum("eSynthMode", eSynthModeNames);
+#else
     r.Enum<eSynthKind>("eSynthKind", {{"Plain", 0}, {"Fancy", 1}});
     r.Enum<eSynthMode>("eSynthMode", {{"Off", 0}, {"On", 1}, {"Auto", 2}});
+#endif
     r.Component<SynthTarget0>("SynthTarget0");
     r.Component<SynthTarget1>("SynthTarget1");
     r.Component<SynthTarget2>("SynthTarget2");

@@ -255,13 +255,6 @@ public:
         for (const EnumName<E>& v : values) table.emplace_back(std::string(v.name), static_cast<long long>(v.value));
         AddEnumType(EnumType{std::move(name), typeid(E), std::move(table)});
     }
-    /// Registers enum E under `name` with names and numbers given in place (for small tables
-    /// of tests and tools).
-    template <class E>
-    void Enum(std::string name, std::vector<std::pair<std::string, long long>> values) {
-        static_assert(std::is_enum_v<E>, "Enum registers an enum type");
-        AddEnumType(EnumType{std::move(name), typeid(E), std::move(values)});
-    }
     /// Registers a kind of named asset with handle type V and the resolver that turns a name
     /// into a handle (false: no such asset). The resolver runs on the loader thread: it may
     /// only read catalogue data prepared before loading starts.
