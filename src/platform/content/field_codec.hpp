@@ -500,10 +500,8 @@ bool DecodeStruct(std::type_index type, const Json& j, DecodeContext& ctx, Struc
 /// Sets the members that `values` holds on `owner` (a freshly defaulted struct).
 void ApplyStruct(const StructValues& values, const BuildContext& b, void* owner);
 
-/// The codec of a struct S whose members were registered with `Registry::Struct<S>`. A struct
-/// marked with `kFieldStruct` beside it has it without further ado; an explicit
-///   template <> struct jf::FieldCodec<TilemapLayer> : jf::StructCodec<TilemapLayer> {};
-/// does the same.
+/// The codec of a struct S whose members were registered with `Registry::Struct<S>`; every
+/// struct marked with `kFieldStruct` beside its definition (see field_kinds.hpp) has it.
 template <class S>
 struct StructCodec {
     using Stored = StructValues;
