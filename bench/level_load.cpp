@@ -15,6 +15,7 @@ using namespace jf;
 namespace fs = std::filesystem;
 
 enum class eLook { Plain = 0, Shiny = 1 };
+constexpr EnumName<eLook> eLookNames[] = {{"Plain", eLook::Plain}, {"Shiny", eLook::Shiny}};
 
 class Counter final : public Component {
 public:
@@ -43,7 +44,7 @@ public:
 
 void Register(Registry& r) {
     RegisterContentComponents(r);
-    r.Enum<eLook>("eLook", {{"Plain", 0}, {"Shiny", 1}});
+    r.Enum("eLook", eLookNames);
     r.Component<Counter>("Counter").Field("value", &Counter::value);
     r.Component<Block>("Block")
         .Field("hits", &Block::hits)

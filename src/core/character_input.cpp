@@ -1,6 +1,8 @@
 #include "core/character_input.hpp"
 
 #include "core/character_movement.hpp"
+#include "core/game_registry.hpp"
+#include "platform/content/registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/input/input.hpp"
@@ -8,8 +10,7 @@
 namespace jf {
 
 CharacterMovement* CharacterInput::Movement() {
-    if (!movement) movement = gameObject().GetComponent<CharacterMovement>();
-    return movement;
+    return movement.Get(*this);
 }
 
 void CharacterInput::ManualUpdate(bool isSwitchControl) {
@@ -54,5 +55,7 @@ void CharacterInput::CancelJump() {
     if (!canJump) return;
     if (CharacterMovement* m = Movement()) m->isJumping = false;
 }
+
+void RegisterCharacterInput(Registry& r) { r.Component<CharacterInput>("CharacterInput").Field("canJump", &CharacterInput::canJump); }
 
 }  // namespace jf

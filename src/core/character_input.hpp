@@ -2,6 +2,7 @@
 // Turns the keyboard and the on-screen buttons into movement commands for the player.
 
 #include "platform/engine/component.hpp"
+#include "platform/engine/sibling.hpp"
 
 namespace jf {
 
@@ -33,7 +34,7 @@ public:
     CharacterMovement* Movement();
 
 private:
-    CharacterMovement* movement = nullptr;
+    Sibling<CharacterMovement> movement;
 };
 
 }  // namespace jf

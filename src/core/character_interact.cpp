@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "core/character_movement.hpp"
+#include "core/game_names.hpp"
 #include "core/game_manager.hpp"
+#include "core/game_registry.hpp"
+#include "platform/content/registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -13,8 +16,7 @@
 namespace jf {
 
 CharacterMovement* CharacterInteract::Movement() {
-    if (!movement) movement = gameObject().GetComponent<CharacterMovement>();
-    return movement;
+    return movement.Get(*this);
 }
 
 float CharacterInteract::GravitySign() {
@@ -49,8 +51,8 @@ bool CharacterInteract::FaceCheck(bool right, eTypeFaceCheck type) {
     GameManager* gm = GameManager::Instance();
     RaycastHit2D hit = scene().System<PhysicsWorld>().Raycast(origin, direction, length, gm ? gm->layerGround : LayerMask::Nothing());
     if (!hit) return false;
-    if (type == eTypeFaceCheck::Enemy) return !hit.gameObject->CompareTag("Mushroom");
-    return !hit.gameObject->CompareTag("Enemy");
+    if (type == eTypeFaceCheck::Enemy) return !hit.gameObject->CompareTag(tags::kMushroom);
+    return !hit.gameObject->CompareTag(tags::kEnemy);
 }
 
 bool CharacterInteract::HeadRaycast(GameObject* obj) {
@@ -107,6 +109,14 @@ bool CharacterInteract::FootRaycast(GameObject* obj, LayerMask layerMask) {
         }
     }
     return hitObj;
+}
+
+void RegisterCharacterInteract(Registry& r) {
+    r.Component<CharacterInteract>("CharacterInteract")
+        .Field("headCheck", &CharacterInteract::headCheck)
+        .Field("groundCheck", &CharacterInteract::groundCheck)
+        .Field("bodyCheck", &CharacterInteract::bodyCheck)
+        .Field("groundCheckRadius", &CharacterInteract::groundCheckRadius);
 }
 
 }  // namespace jf

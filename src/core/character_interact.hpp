@@ -5,6 +5,7 @@
 #include "core/activation.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/handle.hpp"
+#include "platform/engine/sibling.hpp"
 #include "platform/physics/layers.hpp"
 
 namespace jf {
@@ -45,7 +46,7 @@ private:
     float GravitySign();
     bool IsGiant() const;
 
-    CharacterMovement* movement = nullptr;
+    Sibling<CharacterMovement> movement;
 };
 
 }  // namespace jf

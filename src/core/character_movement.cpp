@@ -4,7 +4,9 @@
 
 #include "core/enemy_controller.hpp"
 #include "core/game_manager.hpp"
+#include "core/game_registry.hpp"
 #include "core/player_controller.hpp"
+#include "platform/content/registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -43,13 +45,11 @@ Vec2 DirectionVector(eDirection direction) {
 }
 
 Rigidbody2D* CharacterMovement::Body() {
-    if (!body) body = gameObject().GetComponent<Rigidbody2D>();
-    return body;
+    return body.Get(*this);
 }
 
 Collider2D* CharacterMovement::BodyCollider() {
-    if (!collider) collider = gameObject().GetComponent<Collider2D>();
-    return collider;
+    return collider.Get(*this);
 }
 
 float CharacterMovement::GravitySign() {
@@ -119,6 +119,7 @@ void CharacterMovement::JumpWith(float strength, float force, bool isForce, eDir
         rb->velocity.y = 0.0f;
         rb->AddForce(d * (strength * s));
     }
+    // Intended: a grounded enemy gets both pushes in the same step, an airborne one only this one.
     if (gameObject().GetComponent<EnemyController>() && rb) {
         rb->velocity.y = 0.0f;
         rb->AddForce(d * (strength * force * s));
@@ -128,6 +129,13 @@ void CharacterMovement::JumpWith(float strength, float force, bool isForce, eDir
 
 void CharacterMovement::SwitchGravity() {
     if (Rigidbody2D* rb = Body()) rb->gravityScale = -rb->gravityScale;
+}
+
+void RegisterCharacterMovement(Registry& r) {
+    r.Component<CharacterMovement>("CharacterMovement")
+        .Field("runSpeed", &CharacterMovement::runSpeed)
+        .Field("jumpForce", &CharacterMovement::jumpForce)
+        .Field("groundCheck", &CharacterMovement::groundCheck);
 }
 
 }  // namespace jf

@@ -5,6 +5,7 @@
 #include "platform/engine/component.hpp"
 #include "platform/engine/handle.hpp"
 #include "platform/engine/math.hpp"
+#include "platform/engine/sibling.hpp"
 
 namespace jf {
 
@@ -71,8 +72,8 @@ public:
 private:
     void JumpWith(float strength, float force, bool isForce, eDirection direction, bool canControl);
 
-    Rigidbody2D* body = nullptr;
-    Collider2D* collider = nullptr;
+    Sibling<Rigidbody2D> body;
+    Sibling<Collider2D> collider;
 };
 
 /// The unit vector of a direction; anything but Down, Left and Right counts as Up.

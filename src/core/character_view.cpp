@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "core/game_registry.hpp"
 #include "core/user_config.hpp"
 #include "platform/anim/skeleton_animation.hpp"
+#include "platform/content/registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
 
@@ -60,9 +62,6 @@ void CharacterView::SetAnimation(int currentAnimation, int nextAnimation, bool l
     const DataAnimation* row = Row(currentAnimation);
     if (!row) return;
     if (row->eStateCharacter == eStateCharacter) return;  // already playing: not restarted
-    if (currentAnimation == static_cast<int>(jf::eStateCharacter::Jump)) {
-        // The jump sound plays here once the sound manager exists.
-    }
     SkeletonAnimation* skel = SkeletonCharacter();
     AnimationState* state = skel ? skel->state() : nullptr;
     if (nextAnimation == -1) {
@@ -125,6 +124,18 @@ void CharacterView::AnimationFollowMove(bool isGrounded, Vec2 velocity) {
         else SetAnimation(static_cast<int>(S::Fall), -1, false, 0.0f);
         isRunIdle1 = false;
     }
+}
+
+void RegisterCharacterView(Registry& r) {
+    r.Enum("eStateCharacter", eStateCharacterNames);
+    r.Struct<DataAnimation>("DataAnimation")
+        .Field("eStateCharacter", &DataAnimation::eStateCharacter)
+        .Field("nameAnimation", &DataAnimation::nameAnimation);
+    r.Component<CharacterView>("CharacterView")
+        .Field("currentGraphic", &CharacterView::currentGraphic)
+        .Field("graphics", &CharacterView::graphics)
+        .Field("dataAnimations", &CharacterView::dataAnimations)
+        .Field("isPlayer", &CharacterView::isPlayer);
 }
 
 }  // namespace jf

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/field_kinds.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/handle.hpp"
 #include "platform/engine/math.hpp"
@@ -15,12 +16,23 @@ class SkeletonAnimation;
 
 /// The animation states of a character; also the indices of the animation table.
 enum class eStateCharacter { Idle = 0, Idle1 = 1, Run = 2, Jump = 3, Lose = 4, Fall = 5 };
+/// The names files use for the values.
+inline constexpr EnumName<eStateCharacter> eStateCharacterNames[] = {
+    {"Idle", eStateCharacter::Idle},
+    {"Idle1", eStateCharacter::Idle1},
+    {"Run", eStateCharacter::Run},
+    {"Jump", eStateCharacter::Jump},
+    {"Lose", eStateCharacter::Lose},
+    {"Fall", eStateCharacter::Fall},
+};
 
 /// One row of the animation table.
 struct DataAnimation {
     jf::eStateCharacter eStateCharacter = jf::eStateCharacter::Idle;
     std::string nameAnimation;
 };
+template <>
+inline constexpr bool kFieldStruct<DataAnimation> = true;
 
 /// Shows a character and plays its animations.
 class CharacterView final : public Component {

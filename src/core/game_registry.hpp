@@ -1,16 +1,29 @@
 #pragma once
-// Every component of the game, as scene, template and level files name it.
+// Every component of the game, as scene, template and level files name it. Each family file
+// registers its own classes (and the enums and structs of their fields) in the function declared
+// here for it; `RegisterGameComponents` only calls them in turn.
 
 namespace jf {
 
 class Registry;
 
-/// The managers, the progress record and the character components.
-void RegisterCore(Registry& registry);
-/// Hazards, projectiles and spawners.
+// The managers, the progress record and the characters (src/core/).
+void RegisterUserConfig(Registry& registry);
+void RegisterGameManager(Registry& registry);
+void RegisterMapManager(Registry& registry);
+void RegisterMapController(Registry& registry);
+void RegisterPlayerController(Registry& registry);
+void RegisterCharacterMovement(Registry& registry);
+void RegisterCharacterInteract(Registry& registry);
+void RegisterCharacterInput(Registry& registry);
+void RegisterCharacterView(Registry& registry);
+void RegisterFlagGoal(Registry& registry);
+
+// The level objects (src/level_objects/), one function per family file.
 void RegisterHazardsProjectilesSpawners(Registry& registry);
-/// The screens.
-void RegisterScreens(Registry& registry);
+
+// The screens (src/screens/).
+void RegisterLoadingUI(Registry& registry);
 
 /// All of the game's families (the engine's own components are registered separately).
 void RegisterGameComponents(Registry& registry);

@@ -1,7 +1,9 @@
 #include "core/map_controller.hpp"
 
+#include "core/game_registry.hpp"
 #include "core/map_manager.hpp"
 #include "core/player_controller.hpp"
+#include "platform/content/registry.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/render/virtual_camera.hpp"
 
@@ -23,6 +25,14 @@ void MapController::Start() {
         player->OnStart();
     }
     if (camera) camera->SnapToTarget();
+}
+
+void RegisterMapController(Registry& r) {
+    r.Component<MapController>("MapController")
+        .Field("boxMap", &MapController::boxMap)
+        .Field("offsetCam", &MapController::offsetCam)
+        .Field("pointCharacter", &MapController::pointCharacter)
+        .Field("coinMustCollected", &MapController::coinMustCollected);
 }
 
 }  // namespace jf

@@ -5,9 +5,14 @@
 #include <typeindex>
 
 #include "core/flag_goal.hpp"
+#include "core/game_registry.hpp"
 #include "core/map_controller.hpp"
 #include "core/user_config.hpp"
+#include "platform/content/engine_components.hpp"
+#include "platform/content/registry.hpp"
+#include "platform/physics/collider_2d.hpp"
 #include "platform/pool/object_pool.hpp"
+#include "platform/render/virtual_camera.hpp"
 #include "platform/services/analytics.hpp"
 
 namespace jf {
@@ -40,7 +45,6 @@ LevelRules MapManager::CheckRules(const Registry& registry) {
 
 void MapManager::OnStart(int level) {
     DestroyCurrentMap();
-    // The HUD's boss bar is hidden here once the HUD exists.
     if (level < 0 || level >= levelCount() || !prefabMaps[static_cast<std::size_t>(level)]) return;
     GameObject& map = scene().System<ObjectPool>().Spawn(prefabMaps[static_cast<std::size_t>(level)], Vec3{}, 0.0f);
     MapController* controller = map.GetComponent<MapController>();
@@ -54,7 +58,6 @@ void MapManager::OnStart(int level) {
 }
 
 void MapManager::DestroyCurrentMap() {
-    // The HUD's boss-bar markers are removed here once the HUD exists.
     if (MapController* map = currentMap.Get()) scene().Destroy(map->gameObject());
     if (GameObject* pool = mapPool.Get()) {
         // Collect first, destroy afterwards, so the walk over the children is not disturbed.
@@ -63,6 +66,15 @@ void MapManager::DestroyCurrentMap() {
         for (ObjectRef& child : children)
             if (child) scene().Destroy(*child);
     }
+}
+
+void RegisterMapManager(Registry& r) {
+    r.Component<MapManager>("MapManager")
+        .Field("canDestroyOnLoad", &MapManager::canDestroyOnLoad)
+        .Field("mapPool", &MapManager::mapPool)
+        .Field("camConfiner", &MapManager::camConfiner)
+        .Field("camVirtual", &MapManager::camVirtual)
+        .Field("prefabMaps", &MapManager::prefabMaps);
 }
 
 }  // namespace jf

@@ -5,30 +5,29 @@
 #include "core/character_movement.hpp"
 #include "core/character_view.hpp"
 #include "core/game_manager.hpp"
+#include "core/game_registry.hpp"
 #include "core/map_manager.hpp"
 #include "core/user_config.hpp"
 #include "platform/anim/skeleton_animation.hpp"
+#include "platform/content/registry.hpp"
 #include "platform/events/event_bus.hpp"
+#include "platform/physics/collider_2d.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/pool/object_pool.hpp"
 
 namespace jf {
 
 CharacterView* PlayerController::View() {
-    if (!view) view = gameObject().GetComponent<CharacterView>();
-    return view;
+    return view.Get(*this);
 }
 CharacterInteract* PlayerController::Interact() {
-    if (!interact) interact = gameObject().GetComponent<CharacterInteract>();
-    return interact;
+    return interact.Get(*this);
 }
 CharacterMovement* PlayerController::Movement() {
-    if (!movement) movement = gameObject().GetComponent<CharacterMovement>();
-    return movement;
+    return movement.Get(*this);
 }
 CharacterInput* PlayerController::Controls() {
-    if (!input) input = gameObject().GetComponent<CharacterInput>();
-    return input;
+    return input.Get(*this);
 }
 
 void PlayerController::Start() {
@@ -84,7 +83,6 @@ void PlayerController::OnDie() {
         rb->velocity = {};
         rb->AddForce({0.0f, 1050.0f});  // a hop up, then a fall through the level
     }
-    // The level-selection and settings screens close here once the screens exist.
     Invoke("ShowLosePanel", 1.0f, [this] { ShowLosePanel(); });
     StopAllRoutines();
 }
@@ -124,6 +122,7 @@ void PlayerController::SwitchGravity() {
     if (CharacterView* v = View()) v->SwitchGravity(rb && rb->gravityScale > 0.0f);
 }
 
+// Intended: a second gun picked up while shooting starts a second routine beside the first.
 void PlayerController::Shot() { StartRoutine(Shooting()); }
 
 Routine PlayerController::Shooting() {
@@ -138,10 +137,8 @@ Routine PlayerController::Shooting() {
         if (bullet && muzzle) {
             Vec3 p = muzzle->transform().position();
             GameObject* poolParent = maps ? maps->mapPool.Get() : nullptr;
-            GameObject& shot = scene().System<ObjectPool>().Spawn(
+            scene().System<ObjectPool>().Spawn(
                 bullet, Vec3{p.x + 0.8f * d, p.y, p.z}, 0.0f, poolParent ? &poolParent->transform() : nullptr);
-            // The bullet's flight (speed d * speed, fired by the player) lands with the projectiles.
-            (void)shot;
         }
         co_await wait(1.0f);
     }
@@ -151,7 +148,6 @@ void PlayerController::OnCollisionEnter2D(const Collision2D& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
     ObjectRef keep = other->Self();
-    // Mushrooms and invisible coats are recognised by tag before any probe once they exist.
     if (CharacterInteract* probes = Interact()) probes->HeadRaycast(other);
     if (keep) FootAndBody(*keep);
 }
@@ -170,15 +166,21 @@ void PlayerController::OnTriggerEnter2D(Collider2D& other) {
     CharacterMovement* m = Movement();
     Rigidbody2D* rb = m ? m->Body() : nullptr;
     CharacterInteract* probes = Interact();
+    // Intended: rising or level, the head probe runs twice in a row (once while falling).
     if (probes && rb && rb->velocity.y >= 0.0f && target) probes->HeadRaycast(target.Get());
     if (probes && target) probes->HeadRaycast(target.Get());
     if (!target) return;
     if (auto* item = target->GetComponent<ItemActivation>()) item->Activation();
 }
 
-void PlayerController::OnCollisionExit2D(const Collision2D& collision) {
-    // Leaving a moving bar, a goal or trick pipe, or a bomb is handled here once those objects exist.
-    (void)collision;
+void RegisterPlayerController(Registry& r) {
+    r.Component<PlayerController>("PlayerController")
+        .Field("canDestroyOnLoad", &PlayerController::canDestroyOnLoad)
+        .Field("foot", &PlayerController::foot)
+        .Field("bullet", &PlayerController::bullet)
+        .Field("bulletPosSpawn", &PlayerController::bulletPosSpawn)
+        .Field("speed", &PlayerController::speed)
+        .Field("isTestPcControl", &PlayerController::isTestPcControl);
 }
 
 }  // namespace jf

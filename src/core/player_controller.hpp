@@ -8,6 +8,7 @@
 #include "platform/engine/handle.hpp"
 #include "platform/engine/routine.hpp"
 #include "platform/engine/scene.hpp"
+#include "platform/engine/sibling.hpp"
 
 namespace jf {
 
@@ -77,7 +78,6 @@ public:
     CharacterInput* Controls();
 
     void OnCollisionEnter2D(const Collision2D& collision) override;
-    void OnCollisionExit2D(const Collision2D& collision) override;
     void OnTriggerEnter2D(Collider2D& other) override;
 
 protected:
@@ -92,10 +92,10 @@ private:
     bool isSwitchControl = false;
     /// Set by the death, cleared by the next start.
     bool isDead = false;
-    CharacterView* view = nullptr;
-    CharacterInteract* interact = nullptr;
-    CharacterMovement* movement = nullptr;
-    CharacterInput* input = nullptr;
+    Sibling<CharacterView> view;
+    Sibling<CharacterInteract> interact;
+    Sibling<CharacterMovement> movement;
+    Sibling<CharacterInput> input;
 };
 
 }  // namespace jf

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/game_registry.hpp"
+#include "platform/content/registry.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/log/log.hpp"
 #include "platform/prefs/memory_prefs.hpp"
@@ -226,5 +228,7 @@ void UserConfig::SetAmountDie(int value) { amountDie = value; WriteInt(GameplayV
 void UserConfig::UnlockSkin(int id) { Append(skinUnlock, id); WriteArray(GameplayVariables::skinUnlock, skinUnlock); }
 void UserConfig::UnlockLevel(int id) { Append(levelUnlock, id); WriteArray(GameplayVariables::levelUnlock, levelUnlock); }
 void UserConfig::WinLevel(int id) { Append(levelWin, id); WriteArray(GameplayVariables::levelWin, levelWin); }
+
+void RegisterUserConfig(Registry& r) { r.Component<UserConfig>("UserConfig"); }
 
 }  // namespace jf

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/game_registry.hpp"
 #include "platform/app/app.hpp"
+#include "platform/content/registry.hpp"
 #include "platform/content/scene_loader.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/log/log.hpp"
@@ -44,6 +46,13 @@ Routine LoadingUI::LoadAsyncGame(int sceneIndex) {
         }
         co_await nextFrame();
     }
+}
+
+void RegisterLoadingUI(Registry& r) {
+    r.Component<LoadingUI>("LoadingUI")
+        .Field("tips", &LoadingUI::tips)
+        .Field("loadingImg", &LoadingUI::loadingImg)
+        .Field("loadingTxt", &LoadingUI::loadingTxt);
 }
 
 }  // namespace jf

@@ -1,4 +1,5 @@
-// Writes content/jestfall.tiled-project and content/objecttypes.json from the registry.
+// Writes content/jestfall.tiled-project and content/objecttypes.json from the registry, each
+// only when its content changed (the build runs this after every change to the game code).
 
 #include <iostream>
 #include <string>
@@ -16,6 +17,5 @@ int main(int argc, char** argv) {
         std::cerr << "tiled_project: " << error << "\n";
         return 1;
     }
-    std::cout << "wrote " << project << "\n";
     return 0;
 }

@@ -16,9 +16,6 @@
 
 namespace jf {
 
-template <>
-struct FieldCodec<PhysicsMaterial2D> : StructCodec<PhysicsMaterial2D> {};
-
 bool FieldCodec<LayerMask>::Decode(const Json& j, DecodeContext& ctx, LayerMask& out) {
     if (j.is_number_unsigned() || j.is_number_integer()) {
         out = LayerMask{static_cast<std::uint32_t>(j.get<std::int64_t>())};
@@ -34,6 +31,23 @@ bool FieldCodec<LayerMask>::Decode(const Json& j, DecodeContext& ctx, LayerMask&
     }
     out = mask;
     return true;
+}
+
+template <> const ValueOps& ValueOpsOf<SpriteRef>() {
+    static constexpr ValueOps ops = CodecOps<SpriteRef>::Table();
+    return ops;
+}
+template <> const ValueOps& ValueOpsOf<AudioClipRef>() {
+    static constexpr ValueOps ops = CodecOps<AudioClipRef>::Table();
+    return ops;
+}
+template <> const ValueOps& ValueOpsOf<SkeletonDataRef>() {
+    static constexpr ValueOps ops = CodecOps<SkeletonDataRef>::Table();
+    return ops;
+}
+template <> const ValueOps& ValueOpsOf<LayerMask>() {
+    static constexpr ValueOps ops = CodecOps<LayerMask>::Table();
+    return ops;
 }
 
 namespace {
@@ -69,10 +83,10 @@ void RegisterEngineComponents(Registry& r, const AssetSources& sources, const La
     });
 
     // Physics.
-    r.Enum<RigidbodyType2D>("RigidbodyType2D", {{"Dynamic", 0}, {"Kinematic", 1}, {"Static", 2}});
-    r.Enum<RigidbodySleepMode2D>("RigidbodySleepMode2D", {{"NeverSleep", 0}, {"StartAwake", 1}, {"StartAsleep", 2}});
-    r.Enum<CollisionDetectionMode2D>("CollisionDetectionMode2D", {{"Discrete", 0}, {"Continuous", 1}});
-    r.Enum<CapsuleDirection2D>("CapsuleDirection2D", {{"Vertical", 0}, {"Horizontal", 1}});
+    r.Enum("RigidbodyType2D", RigidbodyType2DNames);
+    r.Enum("RigidbodySleepMode2D", RigidbodySleepMode2DNames);
+    r.Enum("CollisionDetectionMode2D", CollisionDetectionMode2DNames);
+    r.Enum("CapsuleDirection2D", CapsuleDirection2DNames);
     r.Struct<PhysicsMaterial2D>("PhysicsMaterial2D")
         .Field("friction", &PhysicsMaterial2D::friction)
         .Field("bounciness", &PhysicsMaterial2D::bounciness);
@@ -121,13 +135,11 @@ void RegisterEngineComponents(Registry& r, const AssetSources& sources, const La
         .Field("shapeOwner", &CameraConfiner::shapeOwner);
 
     // The canvas and its controls.
-    r.Enum<Canvas::RenderMode>("CanvasRenderMode", {{"ScreenSpaceOverlay", 0}, {"WorldSpace", 1}});
-    r.Enum<CanvasScaler::ScaleMode>("CanvasScaleMode", {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}});
-    r.Enum<Image::Type>("ImageType", {{"Simple", 0}, {"Filled", 1}});
-    r.Enum<Image::FillMethod>("FillMethod", {{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}});
-    r.Enum<TextAnchor>("TextAnchor", {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3},
-                                      {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7},
-                                      {"LowerRight", 8}});
+    r.Enum("CanvasRenderMode", Canvas::RenderModeNames);
+    r.Enum("CanvasScaleMode", CanvasScaler::ScaleModeNames);
+    r.Enum("ImageType", Image::TypeNames);
+    r.Enum("FillMethod", Image::FillMethodNames);
+    r.Enum("TextAnchor", TextAnchorNames);
     r.Component<Canvas>("Canvas").Field("renderMode", &Canvas::renderMode).Field("sortingOrder", &Canvas::sortingOrder);
     r.Component<CanvasScaler>("CanvasScaler")
         .Field("uiScaleMode", &CanvasScaler::uiScaleMode)

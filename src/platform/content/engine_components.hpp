@@ -23,6 +23,9 @@ template <>
 struct FieldCodec<AudioClipRef> : AssetCodec<AudioClipRef> {};
 template <>
 struct FieldCodec<SkeletonDataRef> : AssetCodec<SkeletonDataRef> {};
+template <> const ValueOps& ValueOpsOf<SpriteRef>();
+template <> const ValueOps& ValueOpsOf<AudioClipRef>();
+template <> const ValueOps& ValueOpsOf<SkeletonDataRef>();
 
 /// A layer mask written as a list of layer names (`["Ground", "ObjectInteract"]`), or as the
 /// mask's number.
@@ -32,6 +35,7 @@ struct FieldCodec<LayerMask> : PlainCodec<LayerMask> {
     static bool Decode(const Json& j, DecodeContext& ctx, LayerMask& out);
     static Json Encode(const LayerMask& v, const Registry&) { return v.value; }
 };
+template <> const ValueOps& ValueOpsOf<LayerMask>();
 
 /// Where named assets come from while files load.
 struct AssetSources {

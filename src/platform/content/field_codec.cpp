@@ -157,6 +157,37 @@ std::string ComponentTypeName(const Registry& registry, std::type_index type, st
 
 const Component* PrototypeOf(const ComponentType& type) { return type.prototype.get(); }
 
+bool DecodeComponentSlot(const Json& j, DecodeContext& ctx, std::type_index type, bool (*isA)(const Component&),
+                         ComponentSlot& out) {
+    int node = -1;
+    if (!ctx.ResolveObject(j, node)) return false;
+    out = {};
+    if (node < 0) return true;
+    int wanted = 0;
+    if (j.contains("index")) {
+        if (!j["index"].is_number_integer() || j["index"].get<int>() < 0)
+            return FailExpected(ctx, "component index 0 or more", j["index"]);
+        wanted = j["index"].get<int>();
+    }
+    const auto& types = ctx.ComponentsOf(node);
+    int seen = 0;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const Component* proto = PrototypeOf(*types[i]);
+        if (proto && isA(*proto) && seen++ == wanted) {
+            out = {node, static_cast<int>(i)};
+            return true;
+        }
+    }
+    std::string what = ComponentTypeName(ctx.registry(), type, "the component this field needs");
+    return ctx.Fail("object \"" + ctx.PathOf(node) + "\" has no " +
+                    (wanted > 0 ? "component " + std::to_string(wanted) + " of type " : std::string()) + what);
+}
+
+Component* ComponentAt(const ComponentSlot& slot, const BuildContext& b) {
+    GameObject* go = b.Object(slot.node);
+    return go ? go->components()[static_cast<std::size_t>(slot.index)].get() : nullptr;
+}
+
 std::string AssetKindName(const Registry& registry, std::type_index type) {
     const AssetKindInfo* k = registry.FindAssetKind(type);
     if (!k) throw std::logic_error("an asset field's kind must be registered with Registry::AssetKind before the field");
@@ -301,5 +332,38 @@ bool DecodeStruct(std::type_index type, const Json& j, DecodeContext& ctx, Struc
 void ApplyStruct(const StructValues& values, const BuildContext& b, void* owner) {
     for (const auto& [index, value] : values.members) values.type->fields[index].apply(*value, b, owner);
 }
+
+// --- The tables of the engine's common value kinds -------------------------------------------
+
+namespace {
+
+template <class V>
+const ValueOps& TableOf() {
+    static constexpr ValueOps ops = CodecOps<V>::Table();
+    return ops;
+}
+
+}  // namespace
+
+template <> const ValueOps& ValueOpsOf<int>() { return TableOf<int>(); }
+template <> const ValueOps& ValueOpsOf<float>() { return TableOf<float>(); }
+template <> const ValueOps& ValueOpsOf<bool>() { return TableOf<bool>(); }
+template <> const ValueOps& ValueOpsOf<std::string>() { return TableOf<std::string>(); }
+template <> const ValueOps& ValueOpsOf<Vec2>() { return TableOf<Vec2>(); }
+template <> const ValueOps& ValueOpsOf<Vec3>() { return TableOf<Vec3>(); }
+template <> const ValueOps& ValueOpsOf<Color>() { return TableOf<Color>(); }
+template <> const ValueOps& ValueOpsOf<ObjectRef>() { return TableOf<ObjectRef>(); }
+template <> const ValueOps& ValueOpsOf<Ref<Transform>>() { return TableOf<Ref<Transform>>(); }
+template <> const ValueOps& ValueOpsOf<PrefabRef>() { return TableOf<PrefabRef>(); }
+template <> const ValueOps& ValueOpsOf<ObjectOrTemplate>() { return TableOf<ObjectOrTemplate>(); }
+template <> const ValueOps& ValueOpsOf<ListenerList>() { return TableOf<ListenerList>(); }
+template <> const ValueOps& ValueOpsOf<std::vector<int>>() { return TableOf<std::vector<int>>(); }
+template <> const ValueOps& ValueOpsOf<std::vector<float>>() { return TableOf<std::vector<float>>(); }
+template <> const ValueOps& ValueOpsOf<std::vector<std::string>>() { return TableOf<std::vector<std::string>>(); }
+template <> const ValueOps& ValueOpsOf<std::vector<Vec2>>() { return TableOf<std::vector<Vec2>>(); }
+template <> const ValueOps& ValueOpsOf<std::vector<Vec3>>() { return TableOf<std::vector<Vec3>>(); }
+template <> const ValueOps& ValueOpsOf<std::vector<std::vector<Vec2>>>() { return TableOf<std::vector<std::vector<Vec2>>>(); }
+template <> const ValueOps& ValueOpsOf<std::vector<ObjectRef>>() { return TableOf<std::vector<ObjectRef>>(); }
+template <> const ValueOps& ValueOpsOf<std::vector<PrefabRef>>() { return TableOf<std::vector<PrefabRef>>(); }
 
 }  // namespace jf

@@ -7,6 +7,8 @@
 //   template <> struct jf::FieldCodec<SpriteRef> : jf::AssetCodec<SpriteRef> {};
 //   registry.AssetKind<SpriteRef>("sprite", [&](std::string_view name, SpriteRef& out) {...});
 //
+// and a struct of fields only the marker `kFieldStruct` beside it (see field_kinds.hpp).
+//
 // A codec is a struct with:
 //   using Stored = ...;      what the parsed file keeps (V itself for plain values; a node
 //                            index for a reference, resolved when the template is built)
@@ -14,6 +16,11 @@
 //   static bool Decode(const Json&, DecodeContext&, Stored& out);   false after ctx.Fail(...)
 //   static void Apply(const Stored&, const BuildContext&, V& out);  sets the field of a new object
 //   static Json Encode(const V&, const Registry&);                  optional: default values for Tiled
+//
+// The registry never calls a codec directly: it keeps one `ValueOps` table of plain functions
+// per value type (`ValueOpsOf<V>()`), shared by every field of that type, so a registration
+// costs the compiler one small accessor per field. The tables of the engine's common kinds are
+// built once in field_codec.cpp.
 
 #include <cmath>
 #include <cstdint>
@@ -29,6 +36,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/field_kinds.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/handle.hpp"
@@ -309,6 +317,13 @@ struct ComponentSlot {
 std::string ComponentTypeName(const Registry& registry, std::type_index type, std::string fallback);
 /// The prototype instance of a component type (used to test what it can be cast to).
 const Component* PrototypeOf(const ComponentType& type);
+/// Reads a reference to a component of C++ type `type` (`isA` tells whether a component is
+/// one) on another object of the file: {"ref": path} or {"id": x}, optionally with "index": n
+/// to pick the n-th such component of that object.
+bool DecodeComponentSlot(const Json& j, DecodeContext& ctx, std::type_index type, bool (*isA)(const Component&),
+                         ComponentSlot& out);
+/// The built component of `slot`, or nullptr for an empty slot.
+Component* ComponentAt(const ComponentSlot& slot, const BuildContext& b);
 
 /// A component on another object of the same file: {"ref": path} or {"id": x}, optionally
 /// with "index": n to pick the n-th component of that type. The object must carry one.
@@ -319,40 +334,15 @@ struct FieldCodec<Ref<T>> {
         return {ValueKind::Component, ComponentTypeName(r, typeid(T), "")};
     }
     static bool Decode(const Json& j, DecodeContext& ctx, ComponentSlot& out) {
-        int node = -1;
-        if (!ctx.ResolveObject(j, node)) return false;
-        out = {};
-        if (node < 0) return true;
-        int wanted = 0;
-        if (j.contains("index")) {
-            if (!j["index"].is_number_integer() || j["index"].get<int>() < 0)
-                return FailExpected(ctx, "component index 0 or more", j["index"]);
-            wanted = j["index"].get<int>();
-        }
-        const auto& types = ctx.ComponentsOf(node);
-        int seen = 0;
-        for (std::size_t i = 0; i < types.size(); ++i) {
-            const Component* proto = PrototypeOf(*types[i]);
-            if (proto && dynamic_cast<const T*>(proto)) {
-                if (seen++ == wanted) {
-                    out = {node, static_cast<int>(i)};
-                    return true;
-                }
-            }
-        }
-        std::string what = ComponentTypeName(ctx.registry(), typeid(T), "the component this field needs");
-        return ctx.Fail("object \"" + ctx.PathOf(node) + "\" has no " +
-                        (wanted > 0 ? "component " + std::to_string(wanted) + " of type " : std::string()) + what);
+        return DecodeComponentSlot(j, ctx, typeid(T), &IsA, out);
     }
     static void Apply(const ComponentSlot& slot, const BuildContext& b, Ref<T>& out) {
-        GameObject* go = b.Object(slot.node);
-        if (!go) {
-            out = Ref<T>();
-            return;
-        }
-        Component* c = go->components()[static_cast<std::size_t>(slot.index)].get();
-        out = Ref<T>(dynamic_cast<T*>(c), c->Anchor());
+        Component* c = ComponentAt(slot, b);
+        out = c ? Ref<T>(dynamic_cast<T*>(c), c->Anchor()) : Ref<T>();
     }
+
+private:
+    static bool IsA(const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }
 };
 
 // --- Templates -------------------------------------------------------------------------------
@@ -510,8 +500,8 @@ bool DecodeStruct(std::type_index type, const Json& j, DecodeContext& ctx, Struc
 /// Sets the members that `values` holds on `owner` (a freshly defaulted struct).
 void ApplyStruct(const StructValues& values, const BuildContext& b, void* owner);
 
-/// The codec of a struct S whose members were registered with `Registry::Struct<S>`:
-///   template <> struct jf::FieldCodec<TilemapLayer> : jf::StructCodec<TilemapLayer> {};
+/// The codec of a struct S whose members were registered with `Registry::Struct<S>`; every
+/// struct marked with `kFieldStruct` beside its definition (see field_kinds.hpp) has it.
 template <class S>
 struct StructCodec {
     using Stored = StructValues;
@@ -522,5 +512,80 @@ struct StructCodec {
         ApplyStruct(s, b, &out);
     }
 };
+
+template <class S>
+    requires kFieldStruct<S>
+struct FieldCodec<S> : StructCodec<S> {};
+
+// --- The registry's tables of value operations ------------------------------------------------
+
+/// How the registry reads, sets and writes the values of one C++ type: plain functions made
+/// from the type's codec, one table per type, which every field and handler argument of that
+/// type shares.
+struct ValueOps {
+    /// The kind of value, for messages and the Tiled project.
+    TypeDesc (*describe)(const Registry&) = nullptr;
+    /// Reads a value; nullptr after recording the problem in `ctx`.
+    std::shared_ptr<const StoredValue> (*decode)(const Json&, DecodeContext&) = nullptr;
+    /// Sets `*value` (a V) from a value `decode` returned.
+    void (*apply)(const StoredValue&, const BuildContext&, void* value) = nullptr;
+    /// `*value` (a V) as JSON, for defaults; nullptr when the kind cannot be written.
+    Json (*encode)(const void* value, const Registry&) = nullptr;
+};
+
+/// The functions of the `ValueOps` table of V, made from `FieldCodec<V>`.
+template <class V>
+struct CodecOps {
+    using Codec = FieldCodec<V>;
+    using Stored = typename Codec::Stored;
+    static TypeDesc Describe(const Registry& r) { return Codec::Describe(r); }
+    static std::shared_ptr<const StoredValue> Decode(const Json& j, DecodeContext& ctx) {
+        Stored s{};
+        if (!Codec::Decode(j, ctx, s)) return nullptr;
+        return std::make_shared<StoredAs<Stored>>(std::move(s));
+    }
+    static void Apply(const StoredValue& v, const BuildContext& b, void* value) {
+        Codec::Apply(static_cast<const StoredAs<Stored>&>(v).value, b, *static_cast<V*>(value));
+    }
+    static Json Encode(const void* value, const Registry& r) { return Codec::Encode(*static_cast<const V*>(value), r); }
+    /// The table.
+    static constexpr ValueOps Table() {
+        ValueOps ops;
+        ops.describe = &Describe;
+        ops.decode = &Decode;
+        ops.apply = &Apply;
+        if constexpr (requires(const V& v, const Registry& r) { Codec::Encode(v, r); }) ops.encode = &Encode;
+        return ops;
+    }
+};
+
+/// The one table of value operations of V. The tables of the engine's common kinds are built
+/// once in the engine (declared below); every other kind gets its table where it is used.
+template <class V>
+const ValueOps& ValueOpsOf() {
+    static constexpr ValueOps ops = CodecOps<V>::Table();
+    return ops;
+}
+
+template <> const ValueOps& ValueOpsOf<int>();
+template <> const ValueOps& ValueOpsOf<float>();
+template <> const ValueOps& ValueOpsOf<bool>();
+template <> const ValueOps& ValueOpsOf<std::string>();
+template <> const ValueOps& ValueOpsOf<Vec2>();
+template <> const ValueOps& ValueOpsOf<Vec3>();
+template <> const ValueOps& ValueOpsOf<Color>();
+template <> const ValueOps& ValueOpsOf<ObjectRef>();
+template <> const ValueOps& ValueOpsOf<Ref<Transform>>();
+template <> const ValueOps& ValueOpsOf<PrefabRef>();
+template <> const ValueOps& ValueOpsOf<ObjectOrTemplate>();
+template <> const ValueOps& ValueOpsOf<ListenerList>();
+template <> const ValueOps& ValueOpsOf<std::vector<int>>();
+template <> const ValueOps& ValueOpsOf<std::vector<float>>();
+template <> const ValueOps& ValueOpsOf<std::vector<std::string>>();
+template <> const ValueOps& ValueOpsOf<std::vector<Vec2>>();
+template <> const ValueOps& ValueOpsOf<std::vector<Vec3>>();
+template <> const ValueOps& ValueOpsOf<std::vector<std::vector<Vec2>>>();
+template <> const ValueOps& ValueOpsOf<std::vector<ObjectRef>>();
+template <> const ValueOps& ValueOpsOf<std::vector<PrefabRef>>();
 
 }  // namespace jf

@@ -18,6 +18,12 @@ const MethodInfo* ComponentType::FindMethod(std::string_view methodName) const {
     return nullptr;
 }
 
+std::optional<Json> FieldInfo::encode(const void* owner) const {
+    if (!ops->encode || !owner) return std::nullopt;
+    // The accessor only locates the member; nothing is written through it.
+    return ops->encode(access(const_cast<void*>(owner), member), *registry);
+}
+
 const FieldInfo* StructType::FindField(std::string_view fieldName) const {
     for (const FieldInfo& f : fields)
         if (f.name == fieldName) return &f;
@@ -35,7 +41,14 @@ Registry::~Registry() = default;
 
 void Registry::SetLayers(std::vector<std::pair<std::string, int>> layers) { layerNames = std::move(layers); }
 
-ComponentType& Registry::AddComponentType(std::unique_ptr<ComponentType> t) {
+ComponentType& Registry::AddComponentType(std::string_view name, std::type_index type, jf::Component& (*add)(GameObject&),
+                                          void* (*owner)(jf::Component&), std::unique_ptr<jf::Component> (*create)()) {
+    auto t = std::make_unique<ComponentType>();
+    t->name = std::string(name);
+    t->type = type;
+    t->add = add;
+    t->owner = owner;
+    if (create) t->prototype = create();
     if (componentsByName.count(t->name)) throw std::logic_error("component type " + t->name + " registered twice");
     if (componentsByType.count(t->type)) throw std::logic_error("C++ type of " + t->name + " registered twice");
     ComponentType& ref = *t;
@@ -45,7 +58,11 @@ ComponentType& Registry::AddComponentType(std::unique_ptr<ComponentType> t) {
     return ref;
 }
 
-StructType& Registry::AddStructType(std::unique_ptr<StructType> t) {
+StructType& Registry::AddStructType(std::string_view name, std::type_index type, std::shared_ptr<const void> (*create)()) {
+    auto t = std::make_unique<StructType>();
+    t->name = std::string(name);
+    t->type = type;
+    t->prototype = create();
     for (const auto& s : structTypes)
         if (s->name == t->name || s->type == t->type) throw std::logic_error("struct type " + t->name + " registered twice");
     StructType& ref = *t;
@@ -54,6 +71,11 @@ StructType& Registry::AddStructType(std::unique_ptr<StructType> t) {
 }
 
 void Registry::AddEnumType(EnumType e) {
+    for (std::size_t i = 0; i < e.values.size(); ++i)
+        for (std::size_t k = 0; k < i; ++k)
+            if (e.values[k].first == e.values[i].first || e.values[k].second == e.values[i].second)
+                throw std::logic_error("enum " + e.name + " names \"" + e.values[i].first + "\" twice or gives it the value of \"" +
+                                       e.values[k].first + "\"");
     for (const EnumType& x : enumTypes)
         if (x.name == e.name || x.type == e.type) throw std::logic_error("enum " + e.name + " registered twice");
     enumTypes.push_back(std::move(e));
@@ -70,6 +92,32 @@ void Registry::CheckFieldName(const std::string& owner, const std::vector<FieldI
         throw std::logic_error("field name \"" + name + "\" of " + owner + " is reserved or malformed");
     for (const FieldInfo& f : fields)
         if (f.name == name) throw std::logic_error("field " + owner + "." + name + " registered twice");
+}
+
+void Registry::AddField(const std::string& owner, std::vector<FieldInfo>& fields, std::string_view name, const ValueOps& ops,
+                        void* (*access)(void*, const MemberBytes&), const MemberBytes& member) {
+    CheckFieldName(owner, fields, std::string(name));
+    FieldInfo f;
+    f.name = std::string(name);
+    f.type = ops.describe(*this);
+    f.ops = &ops;
+    f.access = access;
+    f.member = member;
+    f.registry = this;
+    fields.push_back(std::move(f));
+}
+
+void Registry::AddMethod(ComponentType& type, std::string_view name, const ValueOps* argumentOps,
+                         std::function<void()> (*binder)(const MethodInfo&, jf::Component&, const StoredValue*, const BuildContext&),
+                         const MemberBytes& method) {
+    if (type.FindMethod(name)) throw std::logic_error("handler " + type.name + "." + std::string(name) + " registered twice");
+    MethodInfo m;
+    m.name = std::string(name);
+    if (argumentOps) m.argument = argumentOps->describe(*this);
+    m.argumentOps = argumentOps;
+    m.binder = binder;
+    m.method = method;
+    type.methods.push_back(std::move(m));
 }
 
 const ComponentType* Registry::FindComponent(std::string_view name) const {

@@ -4,7 +4,7 @@
 // next to the class, in an explicit registration function of its family:
 //
 //   void RegisterHeadHitBlocks(Registry& r) {
-//       r.Enum<eTypeGift>("eTypeGift", {{"Coin", 0}, {"Enemy", 1}, {"Mushroom", 2}, {"InvisibleCoat", 3}});
+//       r.Enum("eTypeGift", eTypeGiftNames);   // the names table beside the enum
 //       r.Component<BoxGift>("BoxGift")
 //           .Field("gift", &BoxGift::gift)
 //           .Field("maxAmountActive", &BoxGift::maxAmountActive);
@@ -13,7 +13,13 @@
 // Loading, checking and the Tiled project file all come from this one list. Register
 // everything before the first file is loaded; the registry is read-only afterwards (files
 // are parsed on a loader thread).
+//
+// A registration is cheap to compile: every field of a value type shares that type's table of
+// operations (`ValueOpsOf<V>`), and a field adds only a tiny accessor from its owner to the
+// member.
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,37 +33,78 @@
 #include <vector>
 
 #include "platform/content/field_codec.hpp"
+#include "platform/content/field_kinds.hpp"
 
 namespace jf {
+
+/// A pointer to a data member or to a member function, kept as bytes, so that one kind of field
+/// or handler record serves every owner type.
+struct MemberBytes {
+    alignas(std::max_align_t) unsigned char bytes[2 * sizeof(void*)] = {};
+
+    /// The bytes of member pointer `p`.
+    template <class P>
+    static MemberBytes Of(P p) {
+        static_assert(sizeof(P) <= sizeof(MemberBytes::bytes) && std::is_trivially_copyable_v<P>);
+        MemberBytes m;
+        std::memcpy(m.bytes, &p, sizeof p);
+        return m;
+    }
+    /// The member pointer of type P kept in these bytes.
+    template <class P>
+    P As() const {
+        P p;
+        std::memcpy(&p, bytes, sizeof p);
+        return p;
+    }
+};
 
 /// One designer-set field of a component or struct type.
 struct FieldInfo {
     std::string name;   ///< the name files use
     TypeDesc type;      ///< the kind of value
+
     /// Reads a value; nullptr after recording the problem in `ctx`.
-    std::function<std::shared_ptr<const StoredValue>(const Json&, DecodeContext&)> decode;
+    std::shared_ptr<const StoredValue> decode(const Json& value, DecodeContext& ctx) const { return ops->decode(value, ctx); }
     /// Sets the field of `owner` (the component or struct, already cast to its own type).
-    std::function<void(const StoredValue&, const BuildContext&, void* owner)> apply;
+    void apply(const StoredValue& value, const BuildContext& b, void* owner) const {
+        ops->apply(value, b, access(owner, member));
+    }
     /// The field's current value on `owner` as JSON, when the kind can be written (for defaults).
-    std::function<std::optional<Json>(const void* owner)> encode;
+    std::optional<Json> encode(const void* owner) const;
+
+    const ValueOps* ops = nullptr;                            ///< the operations of the value type
+    void* (*access)(void* owner, const MemberBytes&) = nullptr;  ///< the member of an owner
+    MemberBytes member;                                       ///< the member pointer `access` uses
+    const Registry* registry = nullptr;                       ///< the registry, for enum and struct names
 };
 
 /// A handler that button bindings may call ("HomeUI.PressedPlayBtn"), with at most one argument.
 struct MethodInfo {
     std::string name;                   ///< the handler's name
     std::optional<TypeDesc> argument;   ///< the argument's kind, if it takes one
+
     /// Reads the argument of a binding; nullptr after recording the problem.
-    std::function<std::shared_ptr<const StoredValue>(const Json&, DecodeContext&)> decodeArgument;
+    std::shared_ptr<const StoredValue> decodeArgument(const Json& value, DecodeContext& ctx) const {
+        return argumentOps->decode(value, ctx);
+    }
     /// A listener calling the handler on `target` (a weak call: nothing once the target is gone).
-    std::function<std::function<void()>(Component& target, const StoredValue* argument, const BuildContext&)> bind;
+    std::function<void()> bind(Component& target, const StoredValue* arg, const BuildContext& b) const {
+        return binder(*this, target, arg, b);
+    }
+
+    const ValueOps* argumentOps = nullptr;   ///< the operations of the argument's type, if it takes one
+    /// Makes the listener of `bind` from the handler pointer in `method`.
+    std::function<void()> (*binder)(const MethodInfo&, Component&, const StoredValue*, const BuildContext&) = nullptr;
+    MemberBytes method;                      ///< the member function pointer `binder` uses
 };
 
 /// A registered component type.
 struct ComponentType {
     std::string name;                                  ///< the type name files use
     std::type_index type = typeid(void);               ///< the C++ type
-    std::function<jf::Component&(GameObject&)> add;    ///< adds a fresh instance to an object
-    std::function<void*(jf::Component&)> owner;        ///< the instance as its own type, for fields
+    jf::Component& (*add)(GameObject&) = nullptr;      ///< adds a fresh instance; null for an abstract type
+    void* (*owner)(jf::Component&) = nullptr;          ///< the instance as its own type, for fields
     std::unique_ptr<jf::Component> prototype;          ///< a default instance: casts and default values
     std::vector<FieldInfo> fields;                     ///< designer-set fields in order
     std::vector<MethodInfo> methods;                   ///< bindable handlers
@@ -103,82 +150,72 @@ public:
     template <class T>
     class ComponentBuilder {
     public:
-        explicit ComponentBuilder(ComponentType& t) : type(&t) {}
+        ComponentBuilder(ComponentType& t, Registry& r) : type(&t), registry(&r) {}
 
         /// A designer-set field `name` stored in `member` (a member of T or of a base of T).
         template <class V, class C>
             requires std::is_base_of_v<C, T>
-        ComponentBuilder& Field(std::string name, V C::* member) {
+        ComponentBuilder& Field(std::string_view name, V C::* member) {
             static_assert(HasFieldCodec<V>, "no FieldCodec for this field's type");
-            Registry::CheckFieldName(type->name, type->fields, name);
-            type->fields.push_back(Registry::MakeField<T>(*registry, std::move(name), member));
+            V T::* own = member;
+            registry->AddField(type->name, type->fields, name, ValueOpsOf<V>(), &Member<T, V>, MemberBytes::Of(own));
             return *this;
         }
         /// A handler without argument that button bindings may call.
         template <class C>
             requires std::is_base_of_v<C, T>
-        ComponentBuilder& Method(std::string name, void (C::*method)()) {
-            MethodInfo m;
-            m.name = std::move(name);
-            m.bind = [method](jf::Component& target, const StoredValue*, const BuildContext&) -> std::function<void()> {
-                T* t = static_cast<T*>(&target);
-                Ref<T> ref(t, target.Anchor());
-                return [ref, method] {
-                    if (T* p = ref.Get()) (p->*method)();
-                };
-            };
-            AddMethod(std::move(m));
+        ComponentBuilder& Method(std::string_view name, void (C::*method)()) {
+            void (T::*own)() = method;
+            registry->AddMethod(*type, name, nullptr, &BindPlain, MemberBytes::Of(own));
             return *this;
         }
         /// A handler with one argument, which the binding gives as "arg". The argument is any
         /// field value kind taken by value or const reference (a transform as `Ref<Transform>`).
         template <class C, class A>
             requires std::is_base_of_v<C, T>
-        ComponentBuilder& Method(std::string name, void (C::*method)(A)) {
+        ComponentBuilder& Method(std::string_view name, void (C::*method)(A)) {
             using V = std::remove_cvref_t<A>;
             static_assert(HasFieldCodec<V>, "no FieldCodec for this handler's argument");
-            MethodInfo m;
-            m.name = std::move(name);
-            m.argument = FieldCodec<V>::Describe(*registry);
-            m.decodeArgument = [](const Json& j, DecodeContext& ctx) -> std::shared_ptr<const StoredValue> {
-                typename FieldCodec<V>::Stored s{};
-                if (!FieldCodec<V>::Decode(j, ctx, s)) return nullptr;
-                return std::make_shared<StoredAs<typename FieldCodec<V>::Stored>>(std::move(s));
-            };
-            m.bind = [method](jf::Component& target, const StoredValue* arg, const BuildContext& b) -> std::function<void()> {
-                T* t = static_cast<T*>(&target);
-                Ref<T> ref(t, target.Anchor());
-                V value{};
-                if (arg) FieldCodec<V>::Apply(static_cast<const StoredAs<typename FieldCodec<V>::Stored>&>(*arg).value, b, value);
-                return [ref, method, value] {
-                    if (T* p = ref.Get()) (p->*method)(value);
-                };
-            };
-            AddMethod(std::move(m));
+            void (T::*own)(A) = method;
+            registry->AddMethod(*type, name, &ValueOpsOf<V>(), &BindWith<A>, MemberBytes::Of(own));
             return *this;
         }
 
     private:
-        friend class Registry;
-        void AddMethod(MethodInfo m) {
-            if (type->FindMethod(m.name)) throw std::logic_error("handler " + type->name + "." + m.name + " registered twice");
-            type->methods.push_back(std::move(m));
+        static std::function<void()> BindPlain(const MethodInfo& m, jf::Component& target, const StoredValue*,
+                                               const BuildContext&) {
+            auto method = m.method.As<void (T::*)()>();
+            Ref<T> ref(static_cast<T*>(&target), target.Anchor());
+            return [ref, method] {
+                if (T* p = ref.Get()) (p->*method)();
+            };
         }
+        template <class A>
+        static std::function<void()> BindWith(const MethodInfo& m, jf::Component& target, const StoredValue* arg,
+                                              const BuildContext& b) {
+            auto method = m.method.As<void (T::*)(A)>();
+            Ref<T> ref(static_cast<T*>(&target), target.Anchor());
+            std::remove_cvref_t<A> value{};
+            if (arg) m.argumentOps->apply(*arg, b, &value);
+            return [ref, method, value] {
+                if (T* p = ref.Get()) (p->*method)(value);
+            };
+        }
+
         ComponentType* type;
-        Registry* registry = nullptr;
+        Registry* registry;
     };
 
     /// Adds members to a registered struct type.
     template <class S>
     class StructBuilder {
     public:
-        explicit StructBuilder(StructType& t, Registry& r) : type(&t), registry(&r) {}
+        StructBuilder(StructType& t, Registry& r) : type(&t), registry(&r) {}
         /// A member `name` stored in `member`.
         template <class V>
-        StructBuilder& Field(std::string name, V S::* member) {
+        StructBuilder& Field(std::string_view name, V S::* member) {
             static_assert(HasFieldCodec<V>, "no FieldCodec for this member's type");
-            Registry::CheckFieldName(type->name, type->fields, name);
-            type->fields.push_back(Registry::MakeField<S>(*registry, std::move(name), member));
+            registry->AddField(type->name, type->fields, name, ValueOpsOf<V>(), &Member<S, V>, MemberBytes::Of(member));
             return *this;
         }
 
@@ -195,35 +232,28 @@ public:
     /// Registers component class T under `name`; chain `.Field(...)` and `.Method(...)`.
     /// An abstract T gets no factory (files cannot add it) but its fields still register.
     template <class T>
-    ComponentBuilder<T> Component(std::string name) {
+    ComponentBuilder<T> Component(std::string_view name) {
         static_assert(std::is_base_of_v<jf::Component, T>, "components derive from jf::Component");
-        auto t = std::make_unique<ComponentType>();
-        t->name = name;
-        t->type = typeid(T);
-        t->owner = [](jf::Component& c) -> void* { return static_cast<T*>(&c); };
-        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            t->add = [](GameObject& go) -> jf::Component& { return go.AddComponent<T>(); };
-            t->prototype = std::make_unique<T>();
-        }
-        ComponentBuilder<T> builder(AddComponentType(std::move(t)));
-        builder.registry = this;
-        return builder;
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            return ComponentBuilder<T>(AddComponentType(name, typeid(T), &AddTo<T>, &OwnerOf<T>, &Create<T>), *this);
+        else
+            return ComponentBuilder<T>(AddComponentType(name, typeid(T), nullptr, &OwnerOf<T>, nullptr), *this);
     }
     /// Registers struct type S (a value kind of named members) under `name`.
     template <class S>
-    StructBuilder<S> Struct(std::string name) {
+    StructBuilder<S> Struct(std::string_view name) {
         static_assert(std::is_default_constructible_v<S>, "struct values start from their defaults");
-        auto t = std::make_unique<StructType>();
-        t->name = std::move(name);
-        t->type = typeid(S);
-        t->prototype = std::make_shared<S>();
-        return StructBuilder<S>(AddStructType(std::move(t)), *this);
+        return StructBuilder<S>(AddStructType(name, typeid(S), &CreateStruct<S>), *this);
     }
-    /// Registers the value names of enum E, which files use instead of numbers.
-    template <class E>
-    void Enum(std::string name, std::vector<std::pair<std::string, long long>> values) {
+    /// Registers enum E under `name` with the table of its value names, written beside the enum
+    /// (see field_kinds.hpp); files use the names instead of numbers.
+    template <class E, std::size_t N>
+    void Enum(std::string name, const EnumName<E> (&values)[N]) {
         static_assert(std::is_enum_v<E>, "Enum registers an enum type");
-        AddEnumType(EnumType{std::move(name), typeid(E), std::move(values)});
+        std::vector<std::pair<std::string, long long>> table;
+        table.reserve(N);
+        for (const EnumName<E>& v : values) table.emplace_back(std::string(v.name), static_cast<long long>(v.value));
+        AddEnumType(EnumType{std::move(name), typeid(E), std::move(table)});
     }
     /// Registers a kind of named asset with handle type V and the resolver that turns a name
     /// into a handle (false: no such asset). The resolver runs on the loader thread: it may
@@ -269,37 +299,38 @@ public:
     const std::vector<EnumType>& enums() const { return enumTypes; }
 
 private:
-    ComponentType& AddComponentType(std::unique_ptr<ComponentType> t);
-    StructType& AddStructType(std::unique_ptr<StructType> t);
+    template <class Owner, class V>
+    static void* Member(void* owner, const MemberBytes& m) {
+        return &(static_cast<Owner*>(owner)->*m.As<V Owner::*>());
+    }
+    template <class T>
+    static void* OwnerOf(jf::Component& c) {
+        return static_cast<T*>(&c);
+    }
+    template <class T>
+    static jf::Component& AddTo(GameObject& go) {
+        return go.AddComponent<T>();
+    }
+    template <class T>
+    static std::unique_ptr<jf::Component> Create() {
+        return std::make_unique<T>();
+    }
+
+    ComponentType& AddComponentType(std::string_view name, std::type_index type, jf::Component& (*add)(GameObject&),
+                                    void* (*owner)(jf::Component&), std::unique_ptr<jf::Component> (*create)());
+    template <class S>
+    static std::shared_ptr<const void> CreateStruct() {
+        return std::make_shared<S>();
+    }
+    StructType& AddStructType(std::string_view name, std::type_index type, std::shared_ptr<const void> (*create)());
     void AddEnumType(EnumType e);
     void AddAssetKind(AssetKindInfo k);
     static void CheckFieldName(const std::string& owner, const std::vector<FieldInfo>& fields, const std::string& name);
-
-    template <class Owner, class V, class C>
-    static FieldInfo MakeField(const Registry& r, std::string name, V C::* member) {
-        using Codec = FieldCodec<V>;
-        using S = typename Codec::Stored;
-        FieldInfo f;
-        f.name = std::move(name);
-        f.type = Codec::Describe(r);
-        f.decode = [](const Json& j, DecodeContext& ctx) -> std::shared_ptr<const StoredValue> {
-            S s{};
-            if (!Codec::Decode(j, ctx, s)) return nullptr;
-            return std::make_shared<StoredAs<S>>(std::move(s));
-        };
-        f.apply = [member](const StoredValue& v, const BuildContext& b, void* owner) {
-            Codec::Apply(static_cast<const StoredAs<S>&>(v).value, b, static_cast<Owner*>(owner)->*member);
-        };
-        if constexpr (requires(const V& v) { Codec::Encode(v, r); }) {
-            const Registry* reg = &r;
-            f.encode = [member, reg](const void* owner) -> std::optional<Json> {
-                return Codec::Encode(static_cast<const Owner*>(owner)->*member, *reg);
-            };
-        } else {
-            f.encode = [](const void*) -> std::optional<Json> { return std::nullopt; };
-        }
-        return f;
-    }
+    void AddField(const std::string& owner, std::vector<FieldInfo>& fields, std::string_view name, const ValueOps& ops,
+                  void* (*access)(void*, const MemberBytes&), const MemberBytes& member);
+    void AddMethod(ComponentType& type, std::string_view name, const ValueOps* argumentOps,
+                   std::function<void()> (*binder)(const MethodInfo&, jf::Component&, const StoredValue*, const BuildContext&),
+                   const MemberBytes& method);
 
     std::vector<std::unique_ptr<ComponentType>> componentTypes;
     std::map<std::string, const ComponentType*, std::less<>> componentsByName;

@@ -184,15 +184,15 @@ private:
             const std::string name = l.value("name", std::string("Tiles"));
             const std::string where = "layer \"" + name + "\"";
             if (l.value("encoding", std::string("csv")) != "csv" || !l.contains("data") || !l["data"].is_array()) {
-                Error(options.name + "/Tilemap", name, "save tile layers with the CSV layer format");
+                Error(options.name + "/" + std::string(kTilemapObjectName), name, "save tile layers with the CSV layer format");
                 continue;
             }
             if (l.value("width", width) != width || l.value("height", height) != height) {
-                Error(options.name + "/Tilemap", name, "a tile layer must have the map's size");
+                Error(options.name + "/" + std::string(kTilemapObjectName), name, "a tile layer must have the map's size");
                 continue;
             }
             if (l.value("offsetx", 0.0) != 0.0 || l.value("offsety", 0.0) != 0.0) {
-                Error(options.name + "/Tilemap", name, "tile layers cannot be offset");
+                Error(options.name + "/" + std::string(kTilemapObjectName), name, "tile layers cannot be offset");
                 continue;
             }
             bool layerSolid = true;
@@ -201,7 +201,7 @@ private:
             if (const Json* s = FindProperty(l, "sortingOrder"); s && s->is_number_integer()) sortingOrder = s->get<int>();
             const Json& data = l["data"];
             if (data.size() != solid.size()) {
-                Error(options.name + "/Tilemap", name, "the layer's data does not match its size");
+                Error(options.name + "/" + std::string(kTilemapObjectName), name, "the layer's data does not match its size");
                 continue;
             }
             Json cells = Json::array();
@@ -217,7 +217,7 @@ private:
                     const TileInfo* tile = FindTile(gid);
                     if (!tile) {
                         if (!unknownTiles.insert(gid).second) continue;
-                        Error(options.name + "/Tilemap", name,
+                        Error(options.name + "/" + std::string(kTilemapObjectName), name,
                               "tile " + std::to_string(gid) + " at column " + std::to_string(x) + ", row " +
                                   std::to_string(row) + " belongs to no tileset (and so does every later use of it)");
                         continue;
@@ -226,7 +226,7 @@ private:
                     if (added) {
                         palette.push_back(tile->sprite);
                         if (spriteKind && !spriteKind->exists(tile->sprite))
-                            errors.push_back({options.file, options.name + "/Tilemap", "Tilemap", "sprites",
+                            errors.push_back({options.file, options.name + "/" + std::string(kTilemapObjectName), "Tilemap", "sprites",
                                               "missing sprite \"" + tile->sprite + "\" (used by " + where + ")"});
                     }
                     int v = it->second;
@@ -249,7 +249,7 @@ private:
         }
         Json tilemap = {{"type", "Tilemap"}, {"cellSize", Json::array({1, 1})}, {"width", width},  {"height", height},
                         {"sprites", palette}, {"layers", jsonLayers},           {"outlines", outlines}};
-        return Json{{"name", "Tilemap"}, {"layer", "Ground"}, {"components", Json::array({tilemap})}};
+        return Json{{"name", kTilemapObjectName}, {"layer", "Ground"}, {"components", Json::array({tilemap})}};
     }
 
     // --- Objects -----------------------------------------------------------------------------

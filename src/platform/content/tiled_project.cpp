@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 
 namespace jf {
 
@@ -72,9 +74,16 @@ Json ClassType(int id, const std::string& name, const std::vector<FieldInfo>& fi
     return {{"id", id}, {"name", name}, {"type", "class"}, {"members", members}};
 }
 
+// Leaves a file that already holds exactly this text untouched, so that regenerating the files
+// on every build neither dirties the checkout nor wakes anything that watches them.
 bool WriteFile(const std::filesystem::path& path, const Json& json, std::string* error) {
+    const std::string text = json.dump(4) + '\n';
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in && std::string(std::istreambuf_iterator<char>(in), {}) == text) return true;
+    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << json.dump(4) << '\n';
+    if (out) out << text;
     if (!out) {
         if (error) *error = "cannot write " + path.generic_string();
         return false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/content/registry.hpp"
@@ -30,6 +31,11 @@ struct TilemapLayer {
     bool solid = true;              ///< whether its tiles count as ground for the outlines
     std::vector<int> cells;         ///< width * height cells, row 0 at the bottom; -1 is empty
 };
+template <>
+inline constexpr bool kFieldStruct<TilemapLayer> = true;
+
+/// The name of the object that holds a level map's tiles.
+inline constexpr std::string_view kTilemapObjectName = "Tilemap";
 
 /// The tiles of a level map (on the object named "Tilemap", layer "Ground"). Cell (x, y)
 /// covers the square from (x, y) to (x + 1, y + 1) times `cellSize` in the object's space.
@@ -70,9 +76,6 @@ private:
 /// `solid[y * width + x]`), merging straight runs, in cell units. Cells touching only at a
 /// corner get separate loops.
 std::vector<std::vector<Vec2>> TraceOutlines(const std::vector<bool>& solid, int width, int height);
-
-template <>
-struct FieldCodec<TilemapLayer> : StructCodec<TilemapLayer> {};
 
 /// Registers the content module's own component types (`Tilemap`) and value kinds.
 void RegisterContentComponents(Registry& registry);

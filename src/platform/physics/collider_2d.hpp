@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content/field_kinds.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/transform.hpp"
@@ -29,6 +30,8 @@ struct PhysicsMaterial2D {
     /// Equal when both values are.
     constexpr bool operator==(const PhysicsMaterial2D&) const = default;
 };
+template <>
+inline constexpr bool kFieldStruct<PhysicsMaterial2D> = true;
 
 /// A primitive shape of a collider in its body's frame, as the world builds it.
 struct ColliderShape2D {
@@ -119,6 +122,11 @@ public:
 
 /// The axis along which a capsule is long.
 enum class CapsuleDirection2D { Vertical = 0, Horizontal = 1 };
+/// The names files use for the values.
+inline constexpr EnumName<CapsuleDirection2D> CapsuleDirection2DNames[] = {
+    {"Vertical", CapsuleDirection2D::Vertical},
+    {"Horizontal", CapsuleDirection2D::Horizontal},
+};
 
 /// A capsule (a rectangle with round ends) fitted in `size` around `offset`; it reports as one
 /// collider although the world builds it from a box and two circles. A capsule no longer than

@@ -1,6 +1,7 @@
 #pragma once
 // Rigid bodies: the part of a scene object that the physics world moves.
 
+#include "platform/content/field_kinds.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
 
@@ -18,6 +19,12 @@ enum class RigidbodyType2D {
     Kinematic = 1,  ///< moved by its velocity only; pushes dynamic bodies, is never pushed
     Static = 2,     ///< does not move by itself (code may still move its transform)
 };
+/// The names files use for the values.
+inline constexpr EnumName<RigidbodyType2D> RigidbodyType2DNames[] = {
+    {"Dynamic", RigidbodyType2D::Dynamic},
+    {"Kinematic", RigidbodyType2D::Kinematic},
+    {"Static", RigidbodyType2D::Static},
+};
 
 /// How `AddForce` acts.
 enum class ForceMode2D {
@@ -31,11 +38,22 @@ enum class RigidbodySleepMode2D {
     StartAwake = 1,   ///< awake at first, sleeps when at rest
     StartAsleep = 2,  ///< asleep until something touches or moves it
 };
+/// The names files use for the values.
+inline constexpr EnumName<RigidbodySleepMode2D> RigidbodySleepMode2DNames[] = {
+    {"NeverSleep", RigidbodySleepMode2D::NeverSleep},
+    {"StartAwake", RigidbodySleepMode2D::StartAwake},
+    {"StartAsleep", RigidbodySleepMode2D::StartAsleep},
+};
 
 /// How a body's collisions are found.
 enum class CollisionDetectionMode2D {
     Discrete = 0,    ///< at the end of each step
     Continuous = 1,  ///< also between steps, so a fast body does not tunnel through thin ones
+};
+/// The names files use for the values.
+inline constexpr EnumName<CollisionDetectionMode2D> CollisionDetectionMode2DNames[] = {
+    {"Discrete", CollisionDetectionMode2D::Discrete},
+    {"Continuous", CollisionDetectionMode2D::Continuous},
 };
 
 /// A rigid body. Its colliders are the colliders on its object and on child objects that have

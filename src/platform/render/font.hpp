@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/content/field_kinds.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/render/texture.hpp"
 
@@ -21,6 +22,18 @@ enum class TextAnchor {
     UpperLeft, UpperCenter, UpperRight,
     MiddleLeft, MiddleCenter, MiddleRight,
     LowerLeft, LowerCenter, LowerRight,
+};
+/// The names files use for the values.
+inline constexpr EnumName<TextAnchor> TextAnchorNames[] = {
+    {"UpperLeft", TextAnchor::UpperLeft},
+    {"UpperCenter", TextAnchor::UpperCenter},
+    {"UpperRight", TextAnchor::UpperRight},
+    {"MiddleLeft", TextAnchor::MiddleLeft},
+    {"MiddleCenter", TextAnchor::MiddleCenter},
+    {"MiddleRight", TextAnchor::MiddleRight},
+    {"LowerLeft", TextAnchor::LowerLeft},
+    {"LowerCenter", TextAnchor::LowerCenter},
+    {"LowerRight", TextAnchor::LowerRight},
 };
 
 /// 0 for left, 1 for centre, 2 for right.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/content/field_kinds.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/render/render_system.hpp"
@@ -18,6 +19,11 @@ class UiSystem;
 class Canvas final : public Component, public IWorldDrawable {
 public:
     enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+    /// The names files use for the values.
+    static constexpr EnumName<RenderMode> RenderModeNames[] = {
+        {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+        {"WorldSpace", RenderMode::WorldSpace},
+    };
 
     /// Overlay (default) or world space. Read when the canvas is enabled.
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
@@ -53,6 +59,11 @@ private:
 class CanvasScaler final : public Component {
 public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    /// The names files use for the values.
+    static constexpr EnumName<ScaleMode> ScaleModeNames[] = {
+        {"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+        {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize},
+    };
 
     /// How the scale factor is chosen.
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;

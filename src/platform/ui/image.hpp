@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/content/field_kinds.hpp"
 #include "platform/render/rect.hpp"
 #include "platform/render/sprite.hpp"
 #include "platform/ui/graphic.hpp"
@@ -15,6 +16,14 @@ class Image final : public Graphic {
 public:
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
+    /// The names files use for the values.
+    static constexpr EnumName<Type> TypeNames[] = {{"Simple", Type::Simple}, {"Filled", Type::Filled}};
+    /// The names files use for the values.
+    static constexpr EnumName<FillMethod> FillMethodNames[] = {
+        {"Horizontal", FillMethod::Horizontal},
+        {"Vertical", FillMethod::Vertical},
+        {"Radial360", FillMethod::Radial360},
+    };
 
     /// The picture; without one the rectangle is filled with `color`.
     SpriteRef sprite;

@@ -16,6 +16,7 @@
 namespace jf::test {
 
 enum class eKind { Plain = 0, Fancy = 1, Tricky = 7 };
+inline constexpr EnumName<eKind> eKindNames[] = {{"Plain", eKind::Plain}, {"Fancy", eKind::Fancy}, {"Tricky", eKind::Tricky}};
 
 /// A named picture, resolved through the "sprite" asset kind.
 struct TestSprite {
@@ -132,7 +133,7 @@ inline const std::set<std::string>& KnownSprites() {
 /// Registers the test components, the way a family's registration function does.
 inline void RegisterTestComponents(Registry& r) {
     RegisterContentComponents(r);
-    r.Enum<eKind>("eKind", {{"Plain", 0}, {"Fancy", 1}, {"Tricky", 7}});
+    r.Enum("eKind", eKindNames);
     r.AssetKind<TestSprite>("sprite", [](std::string_view name, TestSprite& out) {
         if (!KnownSprites().count(std::string(name))) return false;
         out.name = std::string(name);

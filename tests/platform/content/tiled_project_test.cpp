@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "platform/content/json_file.hpp"
 #include "platform/content/tiled_project.hpp"
 #include "test_components.hpp"
@@ -80,6 +83,25 @@ TEST(TiledProject, WritesTheProjectAndTheObjectTypes) {
     EXPECT_EQ((*project)["objectTypesFile"], "objecttypes.json");
     ASSERT_EQ(types->size(), 2u);
     EXPECT_EQ((*types)[1]["name"], "coin");
+}
+
+TEST(TiledProject, RewritesOnlyTheFilesWhoseContentChanged) {
+    Registry registry;
+    RegisterTestComponents(registry);
+    TempDir dir("tiled_project_rewrite");
+    const auto project = dir.path / "jestfall.tiled-project", types = dir.path / "objecttypes.json";
+    ASSERT_TRUE(WriteTiledProject(registry, project, {"box"}));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(project, old);
+    std::filesystem::last_write_time(types, old);
+
+    ASSERT_TRUE(WriteTiledProject(registry, project, {"box", "coin"}));
+    EXPECT_EQ(std::filesystem::last_write_time(project), old) << "an unchanged project file was written again";
+    EXPECT_NE(std::filesystem::last_write_time(types), old) << "the new template list was not written";
+    std::vector<ContentError> errors;
+    auto written = ReadJsonFile(types, "types", errors);
+    ASSERT_TRUE(written) << JoinErrors(errors);
+    EXPECT_EQ(*written, TiledObjectTypesJson({"box", "coin"}));
 }
 
 }  // namespace
