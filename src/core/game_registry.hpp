@@ -20,6 +20,7 @@ void RegisterCharacterView(Registry& registry);
 void RegisterFlagGoal(Registry& registry);
 
 // The level objects (src/level_objects/), one function per family file.
+void RegisterHeadHitBlocks(Registry& registry);
 void RegisterHazardsProjectilesSpawners(Registry& registry);
 
 // The screens (src/screens/).

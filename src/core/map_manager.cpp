@@ -72,6 +72,7 @@ void RegisterMapManager(Registry& r) {
     r.Component<MapManager>("MapManager")
         .Field("canDestroyOnLoad", &MapManager::canDestroyOnLoad)
         .Field("mapPool", &MapManager::mapPool)
+        .Field("boxGiftOpen", &MapManager::boxGiftOpen)
         .Field("camConfiner", &MapManager::camConfiner)
         .Field("camVirtual", &MapManager::camVirtual)
         .Field("prefabMaps", &MapManager::prefabMaps);

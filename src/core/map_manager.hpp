@@ -7,6 +7,7 @@
 #include "platform/content/content_check.hpp"
 #include "platform/engine/handle.hpp"
 #include "platform/engine/scene.hpp"
+#include "platform/render/sprite.hpp"
 
 namespace jf {
 
@@ -20,6 +21,8 @@ public:
     // Designer-set.
     /// Parent of what level objects spawn during play; emptied at every teardown.
     ObjectRef mapPool;
+    /// The opened-box picture that gift boxes show once they have released their gift.
+    SpriteRef boxGiftOpen;
     /// The camera's confiner, whose shape each level sets.
     ComponentRef<CameraConfiner> camConfiner;
     /// The camera that follows the player, whose offset each level sets.

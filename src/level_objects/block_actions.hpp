@@ -1,0 +1,61 @@
+#pragma once
+// What the head-hit blocks and gifts share: their sounds, the break sequence, recycling, the
+// graphic child, the parent of released objects and the gift release. Private to the family.
+
+#include <functional>
+
+#include "level_objects/head_hit_blocks.hpp"
+#include "services/sound_and_audio_manager.hpp"
+
+namespace jf {
+
+class GameObject;
+class Transform;
+
+namespace blocks {
+
+/// Plays the sound manager's clip `clip` at volume 1.
+void PlaySound(AudioClipRef SoundAndAudioManager::*clip);
+
+/// A block's first child (its graphic), or nullptr.
+GameObject* Graphic(const GameObject& block);
+
+/// `MapManager.mapPool`, the parent of what blocks release, or nullptr.
+Transform* MapPool();
+
+/// True once `go` has been broken or recycled: it waits in the pool, is switched off or is
+/// being destroyed at the end of this step.
+bool Gone(const GameObject& go);
+
+/// Returns `go` to the object pool (an object placed in the level is destroyed). Nothing
+/// happens for an object already recycled or being destroyed.
+void Recycle(GameObject& go);
+
+/// The break sequence: `blockBreak`, the box-break effect at the block (under the effect
+/// manager), the graphic switched off, the block recycled. A block already broken in this step
+/// does nothing, so its sound and effect never play twice on one spot.
+void BreakSequence(Component& block);
+
+/// Shows the opened-box picture on the first child of `box`.
+void ShowOpenedBox(GameObject& box);
+
+/// How a box releases its gifts.
+struct GiftSetup {
+    bool isSpawn = true;
+    bool isSpawnUp = true;
+    eTypeGift type = eTypeGift::Coin;
+};
+
+/// The class a gift released upwards with `type` is set up through, when the game does not have
+/// that class yet (such gifts are left in the box and reported by the content check), else nullptr.
+const char* MissingSetupClass(eTypeGift type);
+
+/// Releases `entry` from `box`: spawns it above or below the box (or takes the object placed in
+/// the level), runs `beforeInit`, then calls
+/// the released object's `IGift.Init`, or switches it on when it has none. An empty entry, or one
+/// that does not fit `setup`, releases nothing. Returns the released object.
+GameObject* ReleaseGift(Component& box, const ObjectOrTemplate& entry, const GiftSetup& setup,
+                        const std::function<void()>& beforeInit);
+
+}  // namespace blocks
+}  // namespace jf
