@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "core/game_fixture.hpp"
+#include "support/game_fixture.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/content/registry.hpp"
 #include "platform/input/input.hpp"

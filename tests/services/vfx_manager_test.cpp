@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_fixture.hpp"
+#include "support/game_fixture.hpp"
 #include "platform/pool/object_pool.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "services/fragment_shower.hpp"
