@@ -1,9 +1,12 @@
 #include "platform/content/content_check.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
+#include "platform/anim/skeleton_data.hpp"
 #include "platform/content/template_library.hpp"
+#include "platform/physics/layers.hpp"
 
 namespace jf {
 
@@ -31,7 +34,12 @@ std::vector<ContentError> CheckContent(const fs::path& dir, const Registry& regi
                 errors.push_back({e.path().generic_string(), "", "", "", "level maps are named level_NN.tmj"});
                 continue;
             }
-            numbers[std::stoi(stem.substr(6))].push_back(stem);
+            int number = 0;
+            if (std::from_chars(stem.data() + 6, stem.data() + stem.size(), number).ec != std::errc()) {
+                errors.push_back({e.path().generic_string(), "", "", "", "the level number is too large"});
+                continue;
+            }
+            numbers[number].push_back(stem);
         }
     }
     int expected = 1;
@@ -49,6 +57,28 @@ std::vector<ContentError> CheckContent(const fs::path& dir, const Registry& regi
             errors.push_back({library.TemplatePath(level).generic_string(), "", "", "", "a template has the name of level " + level});
 
     for (const std::string& scene : library.SceneNames()) library.LoadScene(scene, errors);
+
+    // The rest of what the game reads from the folder: the physics layers (the defaults apply
+    // without the file) and every skeleton.
+    auto fileError = [&errors](const fs::path& file, const std::string& what) {
+        const std::string prefix = file.generic_string() + ": ";
+        errors.push_back({file.generic_string(), "", "", "", what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what});
+    };
+    const fs::path layers = dir / "config" / "physics_layers.json";
+    if (fs::exists(layers, ec))
+        if (LayersLoadResult loaded = Layers::Load(layers.generic_string()); !loaded.ok()) fileError(layers, loaded.error);
+    std::vector<fs::path> skeletons;
+    if (fs::is_directory(dir / "skeletons", ec))
+        for (const auto& e : fs::recursive_directory_iterator(dir / "skeletons", ec))
+            if (e.is_regular_file() && e.path().extension() == ".json") skeletons.push_back(e.path());
+    std::sort(skeletons.begin(), skeletons.end());
+    for (const fs::path& file : skeletons) {
+        try {
+            SkeletonData::Load(file.generic_string());
+        } catch (const SkeletonDataError& e) {
+            fileError(file, e.what());
+        }
+    }
     return errors;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The content check behind `jestfall --check-content [DIR]`: every scene, template and level
-// of a content folder is parsed and checked exactly as the game would load it.
+// The content check behind `jestfall --check-content [DIR]`: every scene, template, level,
+// skeleton and the physics layers of a content folder are read and checked exactly as the game
+// would load them.
 
 #include <filesystem>
 #include <ostream>
@@ -11,8 +12,9 @@
 
 namespace jf {
 
-/// Checks every template (prefabs/), level (levels/level_NN.tmj, numbered from 1 without gaps)
-/// and scene (scenes/) under `dir`; returns every problem found.
+/// Checks every template (prefabs/), level (levels/level_NN.tmj, numbered from 1 without gaps),
+/// scene (scenes/), skeleton (skeletons/) and the physics layers (config/physics_layers.json,
+/// when there is one) under `dir`; returns every problem found.
 std::vector<ContentError> CheckContent(const std::filesystem::path& dir, const Registry& registry);
 
 /// Runs the check and prints one line per problem and a summary to `out`; returns the exit

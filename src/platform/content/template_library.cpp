@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "platform/content/json_file.hpp"
 #include "platform/content/tiled_map.hpp"
@@ -12,12 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The level number of "level_NN", or -1 for any other name.
+// The level number of "level_NN", or -1 for any other name (and for a number beyond int).
 int LevelNumber(const std::string& stem) {
     if (stem.rfind("level_", 0) != 0 || stem.size() == 6) return -1;
     for (std::size_t i = 6; i < stem.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return -1;
-    return std::stoi(stem.substr(6));
+    int n = -1;
+    if (std::from_chars(stem.data() + 6, stem.data() + stem.size(), n).ec != std::errc()) return -1;
+    return n;
 }
 
 std::vector<std::string> JsonNamesIn(const fs::path& dir, bool recursive) {
