@@ -114,6 +114,21 @@ std::unique_ptr<Collider2D> FreshCollider(const Component* prototype) {
     return nullptr;
 }
 
+// A template name is a path inside the templates folder: no way out of it, nothing absolute.
+bool IsTemplateName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // Files being parsed on this thread: a template that instances another parses that one first.
 thread_local int parsesUnderway = 0;
 
@@ -224,6 +239,8 @@ public:
 
     bool FindTemplate(std::string_view name, PrefabRef& out) override {
         out = nullptr;
+        if (!IsTemplateName(name))
+            return Fail("expected a template name, a path inside prefabs/ (\"enemies/walker\"), got \"" + ShowText(name) + "\"");
         std::string why;
         if (options.templates) {
             if (auto t = options.templates->FindTemplate(name, why)) {
