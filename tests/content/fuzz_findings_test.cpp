@@ -95,7 +95,7 @@ const Finding kFindings_[] = {
      "not valid JSON (number overflow parsing '14E84214')", nullptr},
     {"level number beyond int", "", "levels/level_99999999999.tmj", "the level number 99999999999 is too large",
      [] { return std::string(R"({"width": 2, "height": 1, "tilewidth": 64, "tileheight": 64})"); }},
-    {"physics layer named twice", "", "config/physics_layers.json", "layers[2]: the name 'Ground' is used twice",
+    {"physics layer named twice", "", "config/physics_layers.json", "field \"layers[2]\": the name 'Ground' is used twice",
      [] { return std::string(R"({"layers": ["Default", "Ground", "Ground"]})"); }},
 };
 
