@@ -50,6 +50,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--fps") {
+            o.fps = true;
         } else if (a == "--headless") {
             headless = true;
         } else if (a == "--prefs") {
@@ -112,9 +114,9 @@ std::string CommandLineHelp() {
     return R"(Jestfall: a platformer where almost anything may turn against you.
 
 Usage:
-  jestfall [--data-dir DIR] [--windowed|--fullscreen] [--mute] [--level N]
+  jestfall [--data-dir DIR] [--windowed|--fullscreen] [--mute] [--fps] [--level N]
   jestfall --headless [--level N] [--replay FILE] [--record FILE] [--max-seconds S]
-                      [--trace FILE] [--screenshot FILE [--at SECONDS]] [--data-dir DIR]
+                      [--trace FILE] [--screenshot FILE [--at SECONDS]] [--fps] [--data-dir DIR]
   jestfall [--data-dir DIR] --prefs
   jestfall --check-content [DIR]
 
@@ -123,6 +125,7 @@ Options:
   --windowed          play in a window (default)
   --fullscreen        play full screen
   --mute              no music and no sound effects
+  --fps               show the frame time and frame rate in the top-left corner
   --level N           start level N directly, skipping the home screen
   --headless          run without a window or sound, on a fixed clock; prints one JSON line
                       with the outcome, e.g. {"level":1,"outcome":"won","seconds":7.42,...}
