@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "platform/anim/skeleton_data.hpp"
 #include "platform/content/json_file.hpp"
 #include "platform/content/template_library.hpp"
 #include "platform/content/tiled_map.hpp"
@@ -133,6 +134,7 @@ public:
         errors.insert(errors.end(), loaded.begin(), loaded.end());
         CheckLevelNames();
         CheckLayers();
+        CheckSkeletons();
         // A broken level is reported with its own file above, not again for each scene.
         std::vector<ContentError> reportedApart;
         for (const std::string& scene : library.SceneNames()) library.LoadScene(scene, errors, {}, &reportedApart);
@@ -185,6 +187,26 @@ private:
         const fs::path file = dir / "config" / "physics_layers.json";
         const LayersLoadResult loaded = Layers::Load(file.string());
         if (!loaded.ok()) errors.push_back({Label(file), "", "", loaded.field, loaded.problem});
+    }
+
+    // Every skeleton the game may animate reads as the game reads it.
+    void CheckSkeletons() {
+        std::error_code ec;
+        std::vector<fs::path> skeletons;
+        if (fs::is_directory(dir / "skeletons", ec))
+            for (const auto& e : fs::recursive_directory_iterator(dir / "skeletons", ec))
+                if (e.is_regular_file() && e.path().extension() == ".json") skeletons.push_back(e.path());
+        std::sort(skeletons.begin(), skeletons.end());
+        for (const fs::path& file : skeletons) {
+            try {
+                SkeletonData::Load(file.generic_string());
+            } catch (const SkeletonDataError& e) {
+                // The loader's message names the file already; the error's file field holds it.
+                const std::string prefix = Label(file) + ": ";
+                const std::string what = e.what();
+                Add(Label(file), what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what);
+            }
+        }
     }
 
     // The level list holds every level file, in number order, and nothing else.
