@@ -37,10 +37,7 @@ bool Gone(const GameObject& go) {
     return go.destroyPending() || !go.activeInHierarchy() || go.scene().System<ObjectPool>().IsWaiting(go);
 }
 
-void Recycle(GameObject& go) {
-    if (go.destroyPending()) return;
-    go.scene().System<ObjectPool>().Recycle(go);
-}
+void Recycle(GameObject& go) { go.scene().System<ObjectPool>().Recycle(go); }
 
 void BreakSequence(Component& block) {
     GameObject& go = block.gameObject();
