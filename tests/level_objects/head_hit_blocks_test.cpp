@@ -437,6 +437,15 @@ TEST(CoinMap, CollectingItHidesTheStillCoinAndSpinsTheOther) {
     EXPECT_FALSE(spin->loop);
     map.Activation();
     EXPECT_EQ(w.player().coinCollected, 1);
+    const ComponentRef<SkeletonAnimation> spinning = map.skeletonAnimation;
+    ObjectRef coinRef = coin.Self();
+    w.Seconds(0.3f);
+    EXPECT_FALSE(coinRef);
+    ASSERT_TRUE(spinning) << "the spin plays on after the coin is gone";
+    EXPECT_TRUE(spinning->gameObject().activeInHierarchy());
+    MapManager::Instance()->DestroyCurrentMap();
+    w.Step(1);
+    EXPECT_TRUE(w.Released().empty()) << "and goes with the level";
 }
 
 }  // namespace
