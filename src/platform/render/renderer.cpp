@@ -149,6 +149,16 @@ void Renderer::FillRect(Rect pixels, Color color) {
     SDL_RenderFillRectF(handle, &r);
 }
 
+void Renderer::SetClip(const Rect* pixels) {
+    if (!pixels) {
+        SDL_RenderSetClipRect(handle, nullptr);
+        return;
+    }
+    SDL_Rect r{static_cast<int>(std::lround(pixels->x)), static_cast<int>(std::lround(pixels->y)),
+               static_cast<int>(std::lround(pixels->width)), static_cast<int>(std::lround(pixels->height))};
+    SDL_RenderSetClipRect(handle, &r);
+}
+
 void Renderer::DrawTexture(const Texture& texture, Rect pixels, Color color) {
     int w = texture.width(), h = texture.height();
     if (w <= 0 || h <= 0) return;
