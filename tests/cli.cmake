@@ -99,9 +99,22 @@ jf_cli_test(cli.unopenable_prefs_play_in_memory core "settings database [^\n]*/s
 set(JF_COPY "rm -rf ${JF_RUNS}/copies/NAME && mkdir -p ${JF_RUNS}/copies && cp -r content ${JF_RUNS}/copies/NAME")
 
 # What is drawn never changes what is played: the trace of a run is the same byte for byte
-# with and without a picture, and on one core shared by two runs at once.
+# with and without a picture, and with two runs at once on one core (where taskset exists).
+find_program(JF_TASKSET taskset)
+if(JF_TASKSET)
+  set(JF_ONE_CORE "${JF_TASKSET} -c 0")
+else()
+  set(JF_ONE_CORE "")
+endif()
+set(JF_SAME_RUN "${JF_GAME} --headless --level 1 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_01.replay")
 jf_cli_test(cli.headless_trace_same_with_picture_and_on_one_core core ""
-  "rm -rf ${JF_RUNS}/same && mkdir -p ${JF_RUNS}/same && cd ${JF_RUNS}/same && R=${CMAKE_SOURCE_DIR}/content/levels/level_01.replay && ${JF_GAME} --headless --level 1 --replay $R --trace plain.jsonl --data-dir a > plain.out && ${JF_GAME} --headless --level 1 --replay $R --trace shot.jsonl --screenshot shot.png --at 3 --data-dir b > shot.out && { taskset -c 0 ${JF_GAME} --headless --level 1 --replay $R --trace one.jsonl --data-dir c > one.out & } && taskset -c 0 ${JF_GAME} --headless --level 1 --replay $R --trace two.jsonl --screenshot two.png --at 5 --data-dir d > two.out && wait && grep -q '\"outcome\":\"won\"' plain.out && test -s shot.png && test -s two.png && cmp plain.jsonl shot.jsonl && cmp plain.jsonl one.jsonl && cmp plain.jsonl two.jsonl && cmp plain.out shot.out && cmp plain.out one.out && cmp plain.out two.out")
+  "rm -rf ${JF_RUNS}/same && mkdir -p ${JF_RUNS}/same && cd ${JF_RUNS}/same \
+   && ${JF_SAME_RUN} --trace plain.jsonl --data-dir a > plain.out \
+   && ${JF_SAME_RUN} --trace shot.jsonl --screenshot shot.png --at 3 --data-dir b > shot.out \
+   && { ${JF_ONE_CORE} ${JF_SAME_RUN} --trace one.jsonl --data-dir c > one.out & } \
+   && ${JF_ONE_CORE} ${JF_SAME_RUN} --trace two.jsonl --screenshot two.png --at 5 --data-dir d > two.out && wait \
+   && grep -q '\"outcome\":\"won\"' plain.out && test -s shot.png && test -s two.png \
+   && for run in shot one two\ndo cmp plain.jsonl $run.jsonl && cmp plain.out $run.out || exit 1\ndone")
 
 # A picture ends a headless run unless a replay or a time limit asks for more; a picture after
 # the end of the run is an error, not a silent success.
