@@ -130,6 +130,41 @@ TEST(Letterbox, TheWorldPictureKeepsItsShapeAndAreaInEveryWindow) {
     }
 }
 
+// A picture fitted into a window rarely has a whole number of pixels per world unit: at 22.5
+// every other edge between two cells falls on half a pixel, and the cells must still meet.
+TEST(Letterbox, PicturesThatMeetLeaveNoGapAtAScaleOfHalfPixels) {
+    std::string dir = testing::FixtureDir("letterbox_seams");
+    testing::WriteAtlas(dir, "world", 40, 40, {{"red", 0, 0, 40, 40, 0xff0000ff, 0, 100, 100}});
+    auto sprites = std::make_shared<Sprites>(dir);
+    std::string error;
+    auto window = Window::Open(WindowSettings::HeadlessPictures(400, 225), &error);
+    ASSERT_TRUE(window) << error;
+    Scene scene;
+    GameObject& camObj = scene.CreateObject("Main Camera");
+    camObj.tag = "MainCamera";
+    camObj.transform().SetPosition({0, 0, -10});
+    auto& cam = camObj.AddComponent<Camera>();
+    cam.orthographicSize = 5.0f;  // 225 pixels for 10 units
+    cam.backgroundColor = {0x80 / 255.0f, 0xc0 / 255.0f, 0xf0 / 255.0f, 1};
+    for (int k = -8; k < 8; ++k) {
+        GameObject& go = scene.CreateObject("cell");
+        go.transform().SetPosition({static_cast<float>(k) + 0.5f, 0.3f, 0});
+        go.AddComponent<SpriteRenderer>().sprite = sprites->Find("world/red");
+    }
+    scene.System<RenderSystem>().SetScreenSize({400, 225});
+    scene.Frame(0.02f);
+    scene.System<RenderSystem>().Render(window->renderer());
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window->renderer().ReadPixels(rgba, w, h));
+    const int row = h / 2 - 7;  // inside the cells, which stand 0.3 units above the middle
+    for (int x = 21; x < 380; ++x) {
+        const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(row) * w + x) * 4;
+        std::uint32_t c = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        EXPECT_TRUE(Close(c, kRed)) << "pixel " << x << " between two cells shows " << std::hex << c;
+    }
+}
+
 TEST(Letterbox, ACameraWithoutAFixedShapeTakesTheScreens) {
     Scene scene;
     GameObject& camObj = scene.CreateObject("Main Camera");
