@@ -164,8 +164,16 @@ foreach(signal TERM INT)
   else()
     set(status 130)
   endif()
+  # A watchdog kills a run that is not gone 10 s after the signal, which then fails the test.
   jf_cli_test(cli.sig${signal}_ends_a_headless_run core ""
-    "rm -rf ${JF_RUNS}/sig${signal} && mkdir -p ${JF_RUNS}/sig${signal} && cd ${JF_RUNS}/sig${signal} && { ${JF_GAME} --headless --level 2 --max-seconds 1000000 --trace trace.jsonl --record rec.replay --data-dir data > out.txt & } && pid=$! && i=0 && while ! grep -q game_play_level_2 data/analytics.jsonl 2> /dev/null && test $i -lt 600\ndo sleep 0.1 && i=$((i + 1))\ndone && kill -${signal} $pid && { wait $pid\ntest $? -eq ${status}\n} && grep -q '\"outcome\":\"stopped\"' out.txt && test -s rec.replay && tail -c 1 trace.jsonl | od -c | grep -q '\\\\n' && ${JF_GAME} --prefs --data-dir data | grep -q '\"LevelPlay\":2'")
+    "rm -rf ${JF_RUNS}/sig${signal} && mkdir -p ${JF_RUNS}/sig${signal} && cd ${JF_RUNS}/sig${signal} \
+     && { ${JF_GAME} --headless --level 2 --max-seconds 1000000 --trace trace.jsonl --record rec.replay --data-dir data > out.txt & } \
+     && pid=$! && i=0 \
+     && while ! grep -q game_play_level_2 data/analytics.jsonl 2> /dev/null && test $i -lt 600\ndo sleep 0.1\ni=$((i + 1))\ndone \
+     && kill -${signal} $pid && { { sleep 10 && kill -KILL $pid\n} > /dev/null 2>&1 & } && dog=$! \
+     && { wait $pid\nstatus=$?\nkill $dog 2> /dev/null\ntest $status -eq ${status}\n} \
+     && grep -q '\"outcome\":\"stopped\"' out.txt && test -s rec.replay && tail -c 1 trace.jsonl | od -c | grep -q '\\\\n' \
+     && ${JF_GAME} --prefs --data-dir data | grep -q '\"LevelPlay\":2'")
 endforeach()
 
 # Without a sound device the game says so in one line, not with a page of library messages.
