@@ -176,13 +176,15 @@ foreach(signal TERM INT)
      && ${JF_GAME} --prefs --data-dir data | grep -q '\"LevelPlay\":2'")
 endforeach()
 
-# Without a sound device the game says so in one line, not with a page of library messages.
+# Without a sound device the game says so in one line, not with a page of library messages
+# (a window on the offscreen video driver, with sound asked of an ALSA device that is not there).
+add_test(NAME cli.no_sound_device_is_one_line
+  COMMAND sh -c "rm -rf ${JF_RUNS}/nosound && mkdir -p ${JF_RUNS} && ${JF_GAME} --windowed --level 1 --max-seconds 1 --data-dir ${JF_RUNS}/nosound 2> ${JF_RUNS}/nosound.err && cat ${JF_RUNS}/nosound.err && grep -q 'no sound device could be opened' ${JF_RUNS}/nosound.err && test $(grep -c . ${JF_RUNS}/nosound.err) -eq 1"
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(cli.no_sound_device_is_one_line PROPERTIES LABELS render
+  ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=alsa;AUDIODEV=jf_no_such_device;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
+
 if(JF_XVFB_RUN)
-  add_test(NAME cli.no_sound_device_is_one_line
-    COMMAND sh -c "rm -rf ${JF_RUNS}/nosound && ${JF_XVFB_RUN} -a -s '-screen 0 1280x720x24' ${JF_GAME} --windowed --level 1 --max-seconds 1 --data-dir ${JF_RUNS}/nosound 2> ${JF_RUNS}/nosound.err && cat ${JF_RUNS}/nosound.err && grep -q 'no sound device could be opened' ${JF_RUNS}/nosound.err && test $(grep -c . ${JF_RUNS}/nosound.err) -eq 1"
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(cli.no_sound_device_is_one_line PROPERTIES LABELS render
-    ENVIRONMENT "SDL_AUDIODRIVER=alsa;AUDIODEV=jf_no_such_device;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
   # A window whose content cannot be loaded shows the problems and exits non-zero.
   string(REPLACE NAME broken_template_window JF_COPY_BROKEN_WINDOW "${JF_COPY}")
   add_test(NAME cli.window_shows_content_problems
