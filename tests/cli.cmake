@@ -125,11 +125,24 @@ jf_cli_test(cli.headless_picture_ends_the_run core ""
 jf_cli_test(cli.missing_level_reports_its_number core ""
   "rm -rf ${JF_RUNS}/missing && ! ${JF_GAME} --headless --level 4 --data-dir ${JF_RUNS}/missing > ${JF_RUNS}/missing.out && grep -q '\"level\":4,\"outcome\":\"missing\"' ${JF_RUNS}/missing.out")
 
-# A broken template stops the game at once, naming the field, instead of a loading screen
-# that never ends (and a headless run that times out as if all were well).
+# Broken content ends a headless run at once with status 1, naming the field, instead of a
+# loading screen that never ends and a run that times out as if all were well: a template
+# that the levels use leaves them out of the game, a broken game scene stops it from starting.
 string(REPLACE NAME broken_template JF_COPY_BROKEN_TEMPLATE "${JF_COPY}")
 jf_cli_test(cli.broken_template_stops_the_run content ""
-  "${JF_COPY_BROKEN_TEMPLATE} && cd ${JF_RUNS}/copies && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' broken_template/prefabs/flag_goal.json && ! ${JF_GAME} --headless --level 1 --max-seconds 60 --content-dir broken_template --data-dir broken_template.data > broken_template.out 2> broken_template.err && cat broken_template.err && grep -q 'flag_goal.json: object \"FlagGoal\", component \"BoxCollider2D\", field \"isTrigger\"' broken_template.err && grep -q 'The game cannot start' broken_template.err && grep -q '\"outcome\":\"broken\"' broken_template.out && tail -n 1 broken_template.err | grep -q 'problem'")
+  "${JF_COPY_BROKEN_TEMPLATE} && cd ${JF_RUNS}/copies \
+   && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' broken_template/prefabs/flag_goal.json \
+   && ! ${JF_GAME} --headless --level 1 --max-seconds 60 --content-dir broken_template --data-dir broken_template.data > broken_template.out 2> broken_template.err \
+   && grep -q 'flag_goal.json: object \"FlagGoal\", component \"BoxCollider2D\", field \"isTrigger\"' broken_template.err \
+   && grep -q 'level 1 could not be loaded' broken_template.err && grep -q '\"level\":1,\"outcome\":\"broken\"' broken_template.out")
+string(REPLACE NAME broken_scene JF_COPY_BROKEN_SCENE "${JF_COPY}")
+jf_cli_test(cli.broken_game_scene_stops_the_run content ""
+  "${JF_COPY_BROKEN_SCENE} && cd ${JF_RUNS}/copies \
+   && sed -i 's/\"orthographicSize\": 5.0/\"orthographicSize\": \"five\"/' broken_scene/scenes/game.json \
+   && ! ${JF_GAME} --headless --level 1 --max-seconds 60 --content-dir broken_scene --data-dir broken_scene.data > broken_scene.out 2> broken_scene.err \
+   && grep -q 'game.json: object \"Main Camera\", component \"Camera\", field \"orthographicSize\"' broken_scene.err \
+   && grep -q 'The game cannot start' broken_scene.err && tail -n 1 broken_scene.err | grep -q '(1 problem)' \
+   && grep -q '\"outcome\":\"broken\"' broken_scene.out")
 
 # A level whose map is broken, or missing from the game scene, is reported by its number and
 # stops the run; the other levels still play.
@@ -138,7 +151,8 @@ jf_cli_test(cli.broken_level_is_reported core ""
   "${JF_COPY_BROKEN_LEVEL} && cd ${JF_RUNS}/copies && sed -i 's/\"level_02\"/null/' broken_level/scenes/game.json && ! ${JF_GAME} --headless --level 2 --content-dir broken_level --data-dir broken_level.a > broken_level.out 2> broken_level.err && grep -q '\"level\":2,\"outcome\":\"broken\"' broken_level.out && grep -q 'level 2 could not be loaded' broken_level.err && ${JF_GAME} --headless --level 3 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_03.replay --content-dir broken_level --data-dir broken_level.b | grep -q '\"outcome\":\"won\"'")
 string(REPLACE NAME broken_map JF_COPY_BROKEN_MAP "${JF_COPY}")
 jf_cli_test(cli.broken_level_map_is_named core ""
-  "${JF_COPY_BROKEN_MAP} && cd ${JF_RUNS}/copies && sed -i 's/\"value\": \"3, 1.5, -10\"/\"value\": \"three\"/' broken_map/levels/level_02.tmj && ! ${JF_GAME} --headless --level 2 --max-seconds 60 --content-dir broken_map --data-dir broken_map.data > broken_map.out 2> broken_map.err && grep -q 'level_02.tmj' broken_map.err && grep -q 'offsetCam' broken_map.err && grep -q '\"outcome\":\"broken\"' broken_map.out")
+  "${JF_COPY_BROKEN_MAP} && cd ${JF_RUNS}/copies && sed -i 's/\"value\": \"3, 1.5, -10\"/\"value\": \"three\"/' broken_map/levels/level_02.tmj && ! ${JF_GAME} --headless --level 2 --max-seconds 60 --content-dir broken_map --data-dir broken_map.data > broken_map.out 2> broken_map.err && grep -q 'level_02.tmj' broken_map.err && grep -q 'offsetCam' broken_map.err && grep -q '\"level\":2,\"outcome\":\"broken\"' broken_map.out \
+   && ${JF_GAME} --headless --level 3 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_03.replay --content-dir broken_map --data-dir broken_map.b | grep -q '\"outcome\":\"won\"'")
 
 # A designer's copy of the content is played, checked and pictured with the same binary: here
 # its second level is a copy of the first, which the first level's replay wins.
