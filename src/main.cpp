@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,14 +175,26 @@ private:
             application->Fail("Level " + std::to_string(number) + " could not be loaded", std::move(problems));
     }
 
-    // What is wrong with the map file of level `number`, read again from the library.
+    // What is wrong with the map file of level `number`, read again from the library, followed
+    // by the problems of the templates it names as broken (a typo in a template shows there).
     std::vector<std::string> LevelProblems(int number) {
         std::vector<std::string> names = library.LevelNames();
         std::vector<std::string> out;
         if (number < 1 || number > static_cast<int>(names.size())) return out;
         std::vector<ContentError> errors;
         library.Get(names[static_cast<std::size_t>(number - 1)], &errors);
-        for (const ContentError& e : errors) out.push_back(e.What());
+        const std::string opening = "template \"", closing = "\" has errors";
+        std::set<std::string> looked;
+        for (std::size_t i = 0; i < errors.size(); ++i) {
+            out.push_back(errors[i].What());
+            const std::string message = errors[i].message;
+            for (std::size_t at = message.find(opening); at != std::string::npos; at = message.find(opening, at + 1)) {
+                std::size_t from = at + opening.size(), to = message.find(closing, from);
+                if (to == std::string::npos) break;
+                std::string name = message.substr(from, to - from);
+                if (looked.insert(name).second) library.Get(name, &errors);
+            }
+        }
         return out;
     }
 
