@@ -27,6 +27,7 @@
 #include "platform/content/content_check.hpp"
 #include "platform/content/engine_components.hpp"
 #include "platform/content/scene_loader.hpp"
+#include "platform/content/template.hpp"
 #include "platform/content/template_library.hpp"
 #include "platform/events/event_bus.hpp"
 #include "platform/input/replay_script.hpp"
@@ -38,6 +39,7 @@
 #include "platform/render/sprite_atlas.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/ui/replay_player.hpp"
+#include "services/sound_and_audio_manager.hpp"
 
 namespace jf {
 namespace {
@@ -128,6 +130,7 @@ private:
         }
         level = number;
         outcome.reset();
+        if (SoundAndAudioManager* sound = SoundAndAudioManager::Registered()) sound->PlayIngameMusic();
         config->SetLevel(number);
         maps->OnStart(number - 1);
         levelStart = app.scene().time().time;
@@ -272,6 +275,17 @@ int PrintPrefs(const CommandLine& options) {
     return 0;
 }
 
+// Puts the frame-rate overlay over every scene of the run.
+void ShowFrameRate(Scene& scene, const GameContent& content) {
+    std::vector<ContentError> errors;
+    std::shared_ptr<const Template> overlay = content.library()->Get("show_fps", &errors);
+    if (!overlay) {
+        for (const ContentError& e : errors) Log::Error(e.What());
+        return;
+    }
+    scene.Instantiate(*overlay).DontDestroyOnLoad();
+}
+
 int CheckContentCommand(const CommandLine& options) {
     GameContent content(options.contentDir.empty() ? kContentDir : options.contentDir);
     return RunContentCheck(content.contentDir(), content.registry(), MapManager::CheckRules(content.registry()), std::cout);
@@ -309,6 +323,7 @@ int Play(const CommandLine& options) {
     scene.SetService<Prefs>(prefs);
     scene.SetService<AnalyticsService>(analytics);
     content.Provide(scene);
+    if (options.fps) ShowFrameRate(scene, content);
     std::shared_ptr<AsyncOperation> first = scene.System<SceneLoader>().LoadAsync(0);
 
     if (!options.screenshotFile.empty()) app->ScheduleScreenshot(options.screenshotFile, options.screenshotAt);

@@ -8,6 +8,7 @@
 #include "platform/content/registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
+#include "services/sound_and_audio_manager.hpp"
 
 namespace jf {
 
@@ -62,6 +63,8 @@ void CharacterView::SetAnimation(int currentAnimation, int nextAnimation, bool l
     const DataAnimation* row = Row(currentAnimation);
     if (!row) return;
     if (row->eStateCharacter == eStateCharacter) return;  // already playing: not restarted
+    if (currentAnimation == static_cast<int>(jf::eStateCharacter::Jump))
+        if (SoundAndAudioManager* sound = SoundAndAudioManager::Instance()) sound->PlayAudioEffect(sound->jump, 1.0f);
     SkeletonAnimation* skel = SkeletonCharacter();
     AnimationState* state = skel ? skel->state() : nullptr;
     if (nextAnimation == -1) {

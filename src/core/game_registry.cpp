@@ -15,6 +15,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterFlagGoal(r);
     RegisterHazardsProjectilesSpawners(r);
     RegisterLoadingUI(r);
+    RegisterSoundAndEffects(r);
 }
 
 }  // namespace jf

@@ -25,6 +25,9 @@ void RegisterHazardsProjectilesSpawners(Registry& registry);
 // The screens (src/screens/).
 void RegisterLoadingUI(Registry& registry);
 
+// The sound manager, the effect manager with its effects and the frame-rate overlay (src/services/).
+void RegisterSoundAndEffects(Registry& registry);
+
 /// All of the game's families (the engine's own components are registered separately).
 void RegisterGameComponents(Registry& registry);
 

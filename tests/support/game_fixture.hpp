@@ -14,6 +14,7 @@
 #include "platform/log/log.hpp"
 #include "platform/prefs/memory_prefs.hpp"
 #include "platform/services/analytics.hpp"
+#include "services/sound_and_audio_manager.hpp"
 
 namespace jf::testing {
 
@@ -51,6 +52,7 @@ struct GameFixture {
     }
     /// Starts level `number` the way the screens do, and runs its first frame.
     void StartLevel(int number) {
+        SoundAndAudioManager::Instance()->PlayIngameMusic();
         UserConfig::Instance()->SetLevel(number);
         MapManager::Instance()->OnStart(number - 1);
         Step(1);

@@ -76,6 +76,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--fps") {
+            o.fps = true;
         } else if (a == "--headless") {
             headless = true;
         } else if (a == "--prefs") {
@@ -168,10 +170,10 @@ std::string CommandLineHelp() {
     return R"(Jestfall: a platformer where almost anything may turn against you.
 
 Usage:
-  jestfall [--data-dir DIR] [--windowed|--fullscreen] [--size WxH] [--mute] [--level N]
+  jestfall [--data-dir DIR] [--windowed|--fullscreen] [--size WxH] [--mute] [--fps] [--level N]
            [--content-dir DIR]
   jestfall --headless [--level N] [--replay FILE] [--record FILE] [--max-seconds S]
-                      [--trace FILE] [--screenshot FILE [--at SECONDS]] [--size WxH]
+                      [--trace FILE] [--screenshot FILE [--at SECONDS]] [--size WxH] [--fps]
                       [--data-dir DIR] [--content-dir DIR]
   jestfall [--data-dir DIR] --prefs
   jestfall --check-content [DIR]    (or: jestfall --content-dir DIR --check-content)
@@ -185,6 +187,7 @@ Options:
   --size WxH          the window's size in pixels, or the size of headless pictures
                       (default 1280x720); the world keeps its 16:9 picture in any shape
   --mute              no music and no sound effects
+  --fps               show the frame time and frame rate in the top-left corner
   --level N           start level N directly, skipping the home screen
   --headless          run without a window or sound, on a fixed clock and as fast as the
                       machine allows; prints one JSON line with the outcome, e.g.

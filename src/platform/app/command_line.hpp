@@ -16,6 +16,7 @@ struct CommandLine {
     std::string dataDir;            ///< --data-dir DIR (never empty when given); empty: the user's data directory
     bool fullscreen = false;        ///< --fullscreen (default --windowed)
     bool mute = false;              ///< --mute
+    bool fps = false;               ///< --fps: the frame-rate overlay over every scene
     std::optional<int> level;       ///< --level N: start level N directly (from 1)
     std::string replayFile;         ///< --replay FILE: play these timed inputs
     std::string recordFile;         ///< --record FILE: write the player's inputs here

@@ -2,6 +2,7 @@
 // Audio sources: the component through which game code plays a clip, loops music or fires
 // overlapping one-shot effects.
 
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio_clip.hpp"
@@ -10,6 +11,28 @@
 
 namespace jf {
 
+/// What code that plays sounds needs of an audio source: its clip, loop flag and volume, and
+/// play, stop and one-shot play. Managers that are handed their sources by a scene hold them
+/// through this interface, so a test can put a recording stand-in in a source's place.
+class IAudioSource {
+public:
+    virtual ~IAudioSource() = default;
+    /// Sets the clip that `Play` plays; what sounds now goes on until the next `Play` or `Stop`.
+    virtual void SetClip(AudioClipRef clip) = 0;
+    /// The clip `Play` plays (nullptr for none).
+    virtual const AudioClipRef& GetClip() const = 0;
+    /// Sets whether `Play` loops the clip.
+    virtual void SetLoop(bool loop) = 0;
+    /// Sets the volume (0 to 1) of the clip and of every one-shot, including those sounding.
+    virtual void SetVolume(float volume) = 0;
+    /// Plays the clip from its start.
+    virtual void Play() = 0;
+    /// Stops the clip and every one-shot.
+    virtual void Stop() = 0;
+    /// Plays `shot` once at the volume times `volumeScale`, mixed with whatever else plays.
+    virtual void PlayOneShot(const AudioClipRef& shot, float volumeScale) = 0;
+};
+
 /// Plays clips through the scene's `AudioDevice` service. The source's own `clip` plays from
 /// its start on `Play` (a streamed clip on the music stream, a sample on a mixing channel of
 /// its own); `PlayOneShot` adds a sound that mixes with the clip and with earlier one-shots.
@@ -17,7 +40,7 @@ namespace jf {
 /// Playback state is kept against the scene's unscaled clock whether or not sound is heard:
 /// a clip that does not loop stops playing once its length has passed, so game code behaves
 /// the same with a silent device or with no device at all.
-class AudioSource final : public Component {
+class AudioSource final : public Component, public IAudioSource {
 public:
     // Designer-set.
     /// The source's own clip, played by `Play`.
@@ -31,16 +54,21 @@ public:
     /// Silences the source without stopping it.
     bool mute = false;
 
+    void SetClip(AudioClipRef newClip) override { clip = std::move(newClip); }
+    const AudioClipRef& GetClip() const override { return clip; }
+    void SetLoop(bool newLoop) override { loop = newLoop; }
+    void SetVolume(float newVolume) override { volume = newVolume; }
+
     /// Plays `clip` from its start (stopping what the clip was playing; one-shots go on).
-    void Play();
+    void Play() override;
     /// Stops the clip and every one-shot of this source.
-    void Stop();
+    void Stop() override;
     /// Holds the clip and the one-shots where they are.
     void Pause();
     /// Continues after `Pause`.
     void UnPause();
     /// Plays `shot` once at `volume` × `volumeScale`, mixed with whatever else plays.
-    void PlayOneShot(const AudioClipRef& shot, float volumeScale = 1.0f);
+    void PlayOneShot(const AudioClipRef& shot, float volumeScale = 1.0f) override;
 
     /// True while the clip plays (not paused, not stopped, not run out).
     bool isPlaying() const;

@@ -276,7 +276,13 @@ bool DecodeComponentSlot(const Json& j, DecodeContext& ctx, std::type_index type
             return true;
         }
     }
-    std::string what = ComponentTypeName(ctx.registry(), type, "the component this field needs");
+    std::string what = ComponentTypeName(ctx.registry(), type, "");
+    if (what.empty()) {
+        // An interface: name the registered components that implement it.
+        for (const ComponentType* t : ctx.registry().components())
+            if (t->prototype && isA(*t->prototype)) what += (what.empty() ? "" : " or ") + t->name;
+    }
+    if (what.empty()) what = "component of the kind this field needs";
     return ctx.Fail("object \"" + ctx.PathOf(node) + "\" has no " +
                     (wanted > 0 ? "component " + std::to_string(wanted) + " of type " : std::string()) + what);
 }

@@ -32,6 +32,8 @@ TEST(CommandLine, ModesAndDefaults) {
     EXPECT_EQ(check.options.mode, CommandLine::Mode::CheckContent);
     EXPECT_EQ(check.options.contentDir, "some/dir");
     EXPECT_EQ(ParseCommandLine({"--check-content"}).options.contentDir, "");
+    EXPECT_FALSE(ParseCommandLine({}).options.fps);
+    EXPECT_TRUE(ParseCommandLine({"--headless", "--fps"}).options.fps);
     auto shot = ParseCommandLine({"--headless", "--screenshot", "s.png", "--at", "300"});
     EXPECT_GE(shot.options.maxSeconds, 300.0);  // a late screenshot is not cut off by the run's limit
     EXPECT_EQ(ParseCommandLine({}).options.width, 1280);
