@@ -46,9 +46,9 @@ namespace {
 
 const std::string kContentDir = JF_SOURCE_CONTENT_DIR;
 
-/// The levels played in this run, and how the last one ended. Until the screens exist, a
-/// finished level leads straight into the next start: a win into the next level, a loss into
-/// the same one again.
+/// The levels played in this run, and how the last one ended. A finished level leads straight
+/// into the next start, a second later: a win into the next level, a loss into the same one
+/// again.
 class Session {
 public:
     Session(App& app, const CommandLine& options, TemplateLibrary& library)
@@ -210,7 +210,7 @@ private:
         PlayerController* player = PlayerController::Registered();
         coins = player ? player->coinCollected : 0;
         if (options.level) return;  // a run of one level ends here
-        // Without screens, the next attempt follows at once.
+        // The next attempt follows a second later.
         pendingRestart = true;
         restartAt = outcomeAt + 1.0;
         MapManager* maps = MapManager::Registered();
