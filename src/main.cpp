@@ -39,6 +39,8 @@
 #include "platform/render/sprite_atlas.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/ui/replay_player.hpp"
+#include "screens/in_game_ui.hpp"
+#include "screens/ui_manager.hpp"
 #include "services/sound_and_audio_manager.hpp"
 
 namespace jf {
@@ -132,6 +134,8 @@ private:
         outcome.reset();
         if (SoundAndAudioManager* sound = SoundAndAudioManager::Registered()) sound->PlayIngameMusic();
         config->SetLevel(number);
+        if (UIManager* screens = UIManager::Registered())
+            if (InGameUI* hud = screens->ingameUI.Get()) hud->OnStart();
         maps->OnStart(number - 1);
         levelStart = app.scene().time().time;
         levelStarted = true;

@@ -7,6 +7,10 @@
 namespace jf {
 
 /// An enemy character (its behaviour lands with the enemies).
-class EnemyController : public FootActivation {};
+class EnemyController : public FootActivation {
+public:
+    /// A boss hit through the HUD's break block (each hit takes one hit point).
+    bool isBreakHp = false;
+};
 
 }  // namespace jf

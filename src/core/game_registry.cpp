@@ -16,6 +16,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterHeadHitBlocks(r);
     RegisterHazardsProjectilesSpawners(r);
     RegisterLoadingUI(r);
+    RegisterScreenRegistryAndHud(r);
     RegisterSoundAndEffects(r);
 }
 

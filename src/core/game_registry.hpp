@@ -25,6 +25,8 @@ void RegisterHazardsProjectilesSpawners(Registry& registry);
 
 // The screens (src/screens/).
 void RegisterLoadingUI(Registry& registry);
+/// The screen registry, the pressable button and the in-game HUD.
+void RegisterScreenRegistryAndHud(Registry& registry);
 
 // The sound manager, the effect manager with its effects and the frame-rate overlay (src/services/).
 void RegisterSoundAndEffects(Registry& registry);

@@ -14,6 +14,8 @@
 #include "platform/pool/object_pool.hpp"
 #include "platform/render/virtual_camera.hpp"
 #include "platform/services/analytics.hpp"
+#include "screens/in_game_ui.hpp"
+#include "screens/ui_manager.hpp"
 
 namespace jf {
 
@@ -45,6 +47,7 @@ LevelRules MapManager::CheckRules(const Registry& registry) {
 
 void MapManager::OnStart(int level) {
     DestroyCurrentMap();
+    if (InGameUI* hud = Hud()) hud->HideBossUI();
     if (level < 0 || level >= levelCount() || !prefabMaps[static_cast<std::size_t>(level)]) return;
     GameObject& map = scene().System<ObjectPool>().Spawn(prefabMaps[static_cast<std::size_t>(level)], Vec3{}, 0.0f);
     MapController* controller = map.GetComponent<MapController>();
@@ -57,7 +60,13 @@ void MapManager::OnStart(int level) {
     }
 }
 
+InGameUI* MapManager::Hud() {
+    UIManager* screens = UIManager::Instance();
+    return screens ? screens->ingameUI.Get() : nullptr;
+}
+
 void MapManager::DestroyCurrentMap() {
+    if (InGameUI* hud = Hud()) hud->DestroyLineHpBoss();
     if (MapController* map = currentMap.Get()) scene().Destroy(map->gameObject());
     if (GameObject* pool = mapPool.Get()) {
         // Collect first, destroy afterwards, so the walk over the children is not disturbed.

@@ -12,6 +12,7 @@
 namespace jf {
 
 class CameraConfiner;
+class InGameUI;
 class MapController;
 class VirtualCamera;
 
@@ -44,6 +45,9 @@ public:
     /// What the content check asks of the levels: the game scene's MapManager lists them in
     /// `prefabMaps`, each holds a goal, and deadly areas close its pits.
     static LevelRules CheckRules(const Registry& registry);
+
+private:
+    static InGameUI* Hud();
 };
 
 /// The analytics event of the character in use at a level start, or "" for none.

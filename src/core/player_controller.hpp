@@ -53,6 +53,8 @@ public:
     void OnStart();
     /// The player's death (a second death in the same attempt does nothing).
     void OnDie();
+    /// True from the death until the next start.
+    bool dead() const { return isDead; }
     /// Hides the player and opens the win screen.
     void ShowWinPanel();
     /// Hides the player and opens the lose screen (1 s after a death).

@@ -180,6 +180,7 @@ void UserConfig::Load(const Prefs& prefs, const Prefs& unsaved) {
     rate = readInt(GameplayVariables::haveRate);
     watchAds = readInt(GameplayVariables::watchAds);
     amountDie = readInt(GameplayVariables::amountDie);
+    hideTouchControls = readInt(GameplayVariables::hideTouchControls);
 }
 
 int UserConfig::ValidLevel(int levelCount) const {
@@ -218,6 +219,11 @@ void UserConfig::Append(std::vector<int>& array, int id) {
 
 void UserConfig::SetLevel(int value) { level = value; WriteInt(GameplayVariables::levelPlay, value); }
 void UserConfig::SetKey(int value) { key = value; WriteInt(GameplayVariables::key, value); }
+void UserConfig::SetHideTouchControls(int value) {
+    hideTouchControls = value;
+    WriteInt(GameplayVariables::hideTouchControls, value);
+}
+
 void UserConfig::SetSound(int value) { sound = value; WriteInt(GameplayVariables::soundfx, value); }
 void UserConfig::SetMusic(int value) { music = value; WriteInt(GameplayVariables::music, value); }
 void UserConfig::SetSkinUsing(int value) { skinUsing = value; WriteInt(GameplayVariables::skinUsing, value); }

@@ -27,6 +27,8 @@ struct GameplayVariables {
     static constexpr std::string_view levelUnlock = "LevelUnlock";
     static constexpr std::string_view levelWin = "LevelWin";
     static constexpr std::string_view isFirstPlay = "IsFirstPlay";
+    /// 1: the on-screen controls stay hidden while no touch has been seen (keyboard and controller play).
+    static constexpr std::string_view hideTouchControls = "HideTouchControls";
 };
 
 /// The stored text form of an integer array: Base64 of the tag byte 1 followed by each element
@@ -61,6 +63,8 @@ public:
     void SetRate(int value);
     int AmountDie() const { return amountDie; }
     void SetAmountDie(int value);
+    int HideTouchControls() const { return hideTouchControls; }
+    void SetHideTouchControls(int value);
 
     /// Appends `id` to the unlocked skins and stores the array.
     void UnlockSkin(int id);
@@ -100,6 +104,7 @@ private:
     int watchAds = 0;
     int rate = 0;
     int amountDie = 0;
+    int hideTouchControls = 0;
     Prefs* store = nullptr;
 };
 

@@ -14,6 +14,8 @@
 #include "platform/log/log.hpp"
 #include "platform/prefs/memory_prefs.hpp"
 #include "platform/services/analytics.hpp"
+#include "screens/in_game_ui.hpp"
+#include "screens/ui_manager.hpp"
 #include "services/sound_and_audio_manager.hpp"
 
 namespace jf::testing {
@@ -54,6 +56,7 @@ struct GameFixture {
     void StartLevel(int number) {
         SoundAndAudioManager::Instance()->PlayIngameMusic();
         UserConfig::Instance()->SetLevel(number);
+        if (InGameUI* hud = UIManager::Instance()->ingameUI.Get()) hud->OnStart();
         MapManager::Instance()->OnStart(number - 1);
         Step(1);
     }

@@ -47,6 +47,7 @@ std::unique_ptr<App> App::Open(const AppSettings& settings, std::string* errorOu
     app->world->SetService<Application>(app->application);
     app->world->SetService<AudioDevice>(settings.mute ? AudioDevice::Silent() : AudioDevice::Open());
     app->inputBridge = std::make_unique<SdlInputBridge>();
+    app->world->System<Input>().touchScreen = !settings.headless && SDL_GetNumTouchDevices() > 0;
     return app;
 }
 

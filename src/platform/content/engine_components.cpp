@@ -11,6 +11,7 @@
 #include "platform/render/virtual_camera.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/pointer_trigger.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 
@@ -150,6 +151,7 @@ void RegisterEngineComponents(Registry& r, const AssetSources& sources, const La
         .Field("alpha", &CanvasGroup::alpha)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
         .Field("interactable", &CanvasGroup::interactable);
+    r.Component<PointerTrigger>("PointerTrigger").Field("onPress", &PointerTrigger::onPress).Field("onRelease", &PointerTrigger::onRelease);
     r.Component<RectTransform>("RectTransform")
         .Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)

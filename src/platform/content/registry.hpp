@@ -77,6 +77,7 @@ struct FieldInfo {
     void* (*access)(void* owner, const MemberBytes&) = nullptr;  ///< the member of an owner
     MemberBytes member;                                       ///< the member pointer `access` uses
     const Registry* registry = nullptr;                       ///< the registry, for enum and struct names
+    bool required = false;                                    ///< a file that declares the component must set it (not to null)
 };
 
 /// A handler that button bindings may call ("HomeUI.PressedPlayBtn"), with at most one argument.
@@ -173,6 +174,15 @@ public:
             type->check = [check](const jf::Component& c, const ContentProblem& problem) {
                 check(static_cast<const T&>(c), problem);
             };
+            return *this;
+        }
+        /// A field that every file declaring the component must set to something (a reference
+        /// the game cannot do without): left out or null, the file fails to load, naming it.
+        template <class V, class C>
+            requires std::is_base_of_v<C, T>
+        ComponentBuilder& Required(std::string_view name, V C::* member) {
+            Field(name, member);
+            type->fields.back().required = true;
             return *this;
         }
         /// A handler without argument that button bindings may call.

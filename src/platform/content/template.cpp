@@ -615,8 +615,17 @@ private:
                     Fail("unknown field");
                     continue;
                 }
+                if (f->required && it.value().is_null()) {
+                    Fail("must be set; it is null");
+                    continue;
+                }
                 DecodeInto(p.node, p.component, *f, it.value());
             }
+            for (const FieldInfo& f : spec.type->fields)
+                if (f.required && !p.json->contains(f.name)) {
+                    location.field = f.name;
+                    Fail("must be set; the file leaves it out");
+                }
         }
         for (const PendingOverrides& p : pendingOverrides) {
             if (!Progress(++done, total)) return;

@@ -113,6 +113,9 @@ public:
     /// Finger `index` in order of touching.
     const Touch& GetTouch(int index) const { return touches.at(static_cast<std::size_t>(index)); }
 
+    /// True on a device with a touch screen (the game loop sets it when it opens the window).
+    bool touchScreen = false;
+
     /// The pointer events applied this frame, in order (for the UI's routing).
     const std::vector<InputEvent>& framePointerEvents() const { return pointerEvents; }
     /// Every event applied this frame, in order (for recording).

@@ -152,15 +152,53 @@ Graphic* UiSystem::Raycast(Vec2 p) {
 
 void UiSystem::BeginFrame() {
     routed.clear();
-    const auto& events = scene().System<Input>().framePointerEvents();
+    Input& input = scene().System<Input>();
+    if (input.GetKeyDown(Key::Return) || input.GetKeyDown(Key::GamepadSouth)) Submit();
+    const auto& events = input.framePointerEvents();
     if (events.empty()) return;
     std::vector<InputEvent> copy = events;  // handlers may inject more input
     for (const InputEvent& e : copy) RoutePointer(e);
 }
 
+void UiSystem::Select(GameObject* control) { selection = control ? control->Self() : ObjectRef{}; }
+
+void UiSystem::Submit() {
+    GameObject* control = selection.Get();
+    if (!control || !control->activeInHierarchy()) return;
+    auto point = ScreenPointOf(*control);
+    PointerEventData data{kSubmitPointerId, PointerButton::Left, point.value_or(Vec2{}), point.value_or(Vec2{}), selection};
+    ObjectRef keep = selection;
+    Send<IPointerDownHandler>(control, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    if (GameObject* c = keep.Get()) Send<IPointerUpHandler>(c, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    if (GameObject* c = keep.Get()) Send<IPointerClickHandler>(c, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+}
+
+GameObject* UiSystem::PressTargetAt(Vec2 p) {
+    Layout();
+    bool interactable = false;
+    const Drawn* hit = RaycastDrawn(p, &interactable);
+    if (!hit || !interactable) return nullptr;
+    GameObject* go = &hit->graphic->gameObject();
+    if (GameObject* down = HandlerAbove<IPointerDownHandler>(go)) return down;
+    if (GameObject* click = HandlerAbove<IPointerClickHandler>(go)) return click;
+    return HandlerAbove<IPointerUpHandler>(go);
+}
+
 void UiSystem::RoutePointer(const InputEvent& e) {
     using T = InputEvent::Type;
-    if (e.type == T::PointerMove) return;
+    if (e.type == T::PointerMove) {
+        // A pointer that slides off the control it holds lets go of it there.
+        auto it = pointers.find(e.pointerId);
+        if (it == pointers.end() || !it->second.press) return;
+        if (PressTargetAt(e.position) == it->second.press.Get()) return;
+        Pointer state = it->second;
+        it->second.press = {};
+        it->second.click = {};
+        PointerEventData data{e.pointerId, state.button, e.position, state.pressPosition, state.press};
+        routed.push_back({e.pointerId, true, state.press});
+        Send<IPointerUpHandler>(state.press.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+        return;
+    }
     if (e.type == T::PointerDown) {
         Layout();
         bool interactable = false;

@@ -32,7 +32,10 @@ struct RoutedPointer {
 /// pointer events to the topmost raycast target under each pointer, and draws the overlay
 /// canvases over the world. Events bubble from the graphic hit to the first object above it
 /// that handles them; graphics drawn later are on top. Each finger and each mouse button is
-/// its own pointer, so one finger can hold a control while another presses a second one.
+/// its own pointer, so one finger can hold a control while another presses a second one. A
+/// pointer that slides off the control it pressed releases it there (without a click).
+/// Enter, the keypad's Enter and a controller's south button press and release the selected
+/// control (see `Select`) as a click would.
 class UiSystem final : public SceneSystem, public IScreenOverlay {
 public:
     explicit UiSystem(Scene& scene);
@@ -54,6 +57,14 @@ public:
     /// Hands one pointer event to the controls (the frame's events are routed in
     /// `BeginFrame`; this is for code that makes its own).
     void RoutePointer(const InputEvent& event);
+    /// Makes `control` the one that Enter and the south button press (nullptr: none). A
+    /// selected control that is switched off or destroyed takes no keys until it is back.
+    void Select(GameObject* control);
+    /// The selected control, or nullptr.
+    GameObject* selected() const { return selection.Get(); }
+    /// The pointer id of presses made from the keyboard or a controller.
+    static constexpr int kSubmitPointerId = -10;
+
     /// The presses and releases handed to controls this frame.
     const std::vector<RoutedPointer>& framePointers() const { return routed; }
 
@@ -91,12 +102,15 @@ private:
     Vec2 ToCanvasWorld(const Canvas& canvas, Vec2 screenPoint) const;
     bool Hit(const Drawn& d, Vec2 screenPoint, const Canvas& canvas) const;
     const Drawn* RaycastDrawn(Vec2 screenPoint, bool* interactable);
+    GameObject* PressTargetAt(Vec2 screenPoint);
+    void Submit();
     void DrawList(const std::vector<Drawn>& list, Renderer& renderer, const Affine2D& worldToPixels);
 
     std::vector<Canvas*> canvases;
     std::map<Canvas*, std::vector<Drawn>> drawLists;
     std::map<int, Pointer> pointers;
     std::vector<RoutedPointer> routed;
+    ObjectRef selection;
     std::uint64_t nextCanvasSequence = 1;
     std::unique_ptr<Fonts> ownFonts;
 };

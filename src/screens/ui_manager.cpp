@@ -1,0 +1,30 @@
+#include "screens/ui_manager.hpp"
+
+#include "core/game_registry.hpp"
+#include "platform/content/registry.hpp"
+#include "platform/engine/transform.hpp"
+#include "screens/animated_button.hpp"
+#include "screens/in_game_ui.hpp"
+
+namespace jf {
+
+void UIManager::OnPointDownBtn(Ref<Transform> tf) {
+    if (Transform* t = tf.Get()) t->SetLocalScale(t->localScale() * 0.9f);
+}
+
+void UIManager::OnPointUpBtn(Ref<Transform> tf) {
+    if (Transform* t = tf.Get()) t->SetLocalScale(t->localScale() / 0.9f);
+}
+
+void RegisterScreenRegistryAndHud(Registry& r) {
+    // The buttons and the HUD first: the registry's fields name them.
+    RegisterAnimatedButton(r);
+    RegisterInGameUI(r);
+    r.Component<UIManager>("UIManager")
+        .Field("canDestroyOnLoad", &UIManager::canDestroyOnLoad)
+        .Required("ingameUI", &UIManager::ingameUI)
+        .Method("OnPointDownBtn", &UIManager::OnPointDownBtn)
+        .Method("OnPointUpBtn", &UIManager::OnPointUpBtn);
+}
+
+}  // namespace jf

@@ -1,0 +1,25 @@
+#pragma once
+// The screen registry: the one place code reaches the game's screens through.
+
+#include "core/singleton.hpp"
+#include "platform/engine/handle.hpp"
+
+namespace jf {
+
+class InGameUI;
+class Transform;
+
+/// Holds the screens of the game scene; the scene must name each of them.
+class UIManager final : public Singleton<UIManager> {
+public:
+    // Designer-set.
+    /// The in-game HUD and on-screen controls.
+    ComponentRef<InGameUI> ingameUI;
+
+    /// Press feedback for controls that are no AnimatedButton: shrinks `tf` to 0.9.
+    void OnPointDownBtn(Ref<Transform> tf);
+    /// Release feedback: undoes one `OnPointDownBtn`.
+    void OnPointUpBtn(Ref<Transform> tf);
+};
+
+}  // namespace jf
