@@ -25,7 +25,10 @@ void CharacterInput::HorizontalMoveInput(bool isSwitchControl) {
     float direction = 0.0f;
     if (a > kAxisThreshold) direction = 1.0f;
     else if (a < -kAxisThreshold) direction = -1.0f;
-    m->horizontalMove = isSwitchControl ? -direction : direction;
+    // Without a key held, a held on-screen button keeps its direction: the keyboard read runs
+    // every frame and would otherwise cancel it at once.
+    if (direction == 0.0f) m->horizontalMove = screenMove;
+    else m->horizontalMove = isSwitchControl ? -direction : direction;
 }
 
 void CharacterInput::JumpInput() {
@@ -35,14 +38,17 @@ void CharacterInput::JumpInput() {
 }
 
 void CharacterInput::MoveLeft() {
+    screenMove = -1.0f;
     if (CharacterMovement* m = Movement()) m->horizontalMove = -1.0f;
 }
 
 void CharacterInput::MoveRight() {
+    screenMove = 1.0f;
     if (CharacterMovement* m = Movement()) m->horizontalMove = 1.0f;
 }
 
 void CharacterInput::CancelMove() {
+    screenMove = 0.0f;
     if (CharacterMovement* m = Movement()) m->horizontalMove = 0.0f;
 }
 

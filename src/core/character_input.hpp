@@ -19,6 +19,7 @@ public:
     /// The keyboard direction, then the keyboard jump.
     void ManualUpdate(bool isSwitchControl);
     /// Keyboard direction from the "Horizontal" axis; switched controls swap left and right.
+    /// With no key held the direction of a held on-screen move button stays.
     void HorizontalMoveInput(bool isSwitchControl);
     /// The jump key: went down: `Jump`; went up: `CancelJump`.
     void JumpInput();
@@ -35,6 +36,8 @@ public:
 
 private:
     Sibling<CharacterMovement> movement;
+    /// The direction of the on-screen move button held (-1, 0 or 1).
+    float screenMove = 0.0f;
 };
 
 }  // namespace jf

@@ -68,6 +68,8 @@ void InGameUI::OnStart() {
     enemyCanJumpAlong = false;
     enemyController = {};
     if (Collider2D* block = BreakBlockOf(hpBoss.Get())) block->isTrigger = true;
+    // A move button still held when the last level ended never saw its release.
+    if (CharacterInput* in = PlayerInput()) in->CancelMove();
     ShowControls();
 }
 
