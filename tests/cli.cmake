@@ -68,6 +68,20 @@ if(JF_XVFB_RUN)
   # the leak checker reports; our own code's leaks are checked by every other test.
   set_tests_properties(cli.window_under_xvfb PROPERTIES LABELS render
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
+
+  # Two fingers on the HUD of a real window, through SDL's own event queue.
+  add_executable(tests_touch_window ${CMAKE_SOURCE_DIR}/tests/window/touch_window_test.cpp)
+  target_compile_options(tests_touch_window PRIVATE ${JF_WARNINGS})
+  target_include_directories(tests_touch_window PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(tests_touch_window PRIVATE jestfall_core GTest::gtest_main)
+  if(TARGET jestfall_content)
+    add_dependencies(tests_touch_window jestfall_content)
+  endif()
+  add_test(NAME window.two_fingers_under_xvfb
+    COMMAND ${JF_XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:tests_touch_window>
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(window.two_fingers_under_xvfb PROPERTIES LABELS screens
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
 endif()
 
 # A level start is logged to the analytics file of the data directory.
