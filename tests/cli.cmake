@@ -58,6 +58,10 @@ jf_cli_test(cli.check_content_names_open_pit content
 jf_cli_test(cli.headless_screenshot render ""
   "rm -rf ${JF_RUNS}/shot && mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ${JF_GAME} --headless --screenshot ${CMAKE_BINARY_DIR}/screenshots/start_at_2s.png --at 2 --data-dir ${JF_RUNS}/shot && test -s ${CMAKE_BINARY_DIR}/screenshots/start_at_2s.png")
 
+# The HUD over the first level on a desktop window and on two phone shapes, as PNGs to look at.
+jf_cli_test(cli.hud_screenshots render ""
+  "rm -rf ${JF_RUNS}/hud_shots && mkdir -p ${CMAKE_BINARY_DIR}/screenshots && for size in 1280x720 2340x1080 1600x720; do ${JF_GAME} --headless --level 1 --size $size --screenshot ${CMAKE_BINARY_DIR}/screenshots/hud_$size.png --at 1.5 --data-dir ${JF_RUNS}/hud_shots > /dev/null && test -s ${CMAKE_BINARY_DIR}/screenshots/hud_$size.png || exit 1; done")
+
 # The real game window under a virtual X server: opens, draws frames and closes cleanly.
 find_program(JF_XVFB_RUN xvfb-run)
 if(JF_XVFB_RUN)

@@ -16,6 +16,8 @@
 #include "platform/input/replay_script.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/render_system.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/replay_player.hpp"
@@ -343,6 +345,56 @@ TEST(UIManager, ASceneThatLeavesAScreenOutDoesNotLoad) {
         EXPECT_NE(errors[0].What().find("ingameUI"), std::string::npos) << errors[0].What();
     }
 }
+
+}  // namespace
+}  // namespace jf
+
+namespace jf {
+namespace {
+
+struct ScreenCase {
+    const char* title;
+    Vec2 size;
+};
+
+class HudLayout : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(HudLayout, ControlsStayOnTheScreenAndOffThePlayer) {
+    const Vec2 screen = GetParam().size;
+    GameFixture game;
+    game.scene->System<RenderSystem>().SetScreenSize(screen);
+    game.StartLevel(1);
+    game.Step(30);  // landed at the start
+    Camera* camera = Camera::Main(*game.scene);
+    ASSERT_NE(camera, nullptr);
+    // The player's body: 0.6 wide and 0.95 tall above its feet.
+    Vec3 feet = game.player().transform().position();
+    Vec3 low = camera->WorldToScreenPoint({feet.x - 0.3f, feet.y, 0});
+    Vec3 high = camera->WorldToScreenPoint({feet.x + 0.3f, feet.y + 0.95f, 0});
+    UiSystem& ui = game.scene->System<UiSystem>();
+    ui.Layout();
+    int checked = 0;
+    for (const char* name : {"Controls/BtnLeft", "Controls/BtnRight", "Controls/BtnJump", "BtnSetting"}) {
+        GameObject* control = ui.FindControl(std::string("Canvas:InGameUI/") + name);
+        ASSERT_NE(control, nullptr) << name;
+        Vec3 c[4];
+        control->GetComponent<RectTransform>()->GetWorldCorners(c);
+        EXPECT_GE(c[0].x, 0.0f) << name;
+        EXPECT_GE(c[0].y, 0.0f) << name;
+        EXPECT_LE(c[2].x, screen.x) << name;
+        EXPECT_LE(c[2].y, screen.y) << name;
+        const bool apart = c[2].x <= low.x || c[0].x >= high.x || c[2].y <= low.y || c[0].y >= high.y;
+        EXPECT_TRUE(apart) << name << " covers the player: control from (" << c[0].x << ", " << c[0].y << ") to (" << c[2].x
+                           << ", " << c[2].y << "), player from (" << low.x << ", " << low.y << ") to (" << high.x << ", " << high.y << ")";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
+                         ::testing::Values(ScreenCase{"desktop 1280x720", {1280, 720}}, ScreenCase{"phone 2340x1080", {2340, 1080}},
+                                           ScreenCase{"phone 1600x720", {1600, 720}}, ScreenCase{"tablet 2048x1536", {2048, 1536}}),
+                         testing::ByTitle{});
 
 }  // namespace
 }  // namespace jf
