@@ -138,6 +138,49 @@ TEST(InGameUI, AReplayPressesTheOnScreenControls) {
     EXPECT_EQ(h.game.player().Movement()->horizontalMove, 0.0f) << "released at 0.6 s";
 }
 
+TEST(InGameUI, TheJumpButtonAlsoJumpsARegisteredJumpAlongEnemyButMovesOnlyThePlayer) {
+    Hud h;
+    h.game.Step(20);
+    // A plain character standing a few units ahead of the player.
+    Vec3 p = h.PlayerAt();
+    GameObject& enemy = h.game.scene->CreateObject("Enemy");
+    enemy.layer = h.game.player().gameObject().layer;
+    enemy.transform().SetPosition({p.x + 4.0f, p.y + 0.05f, 0});
+    auto& body = enemy.AddComponent<Rigidbody2D>();
+    body.mass = 1.5f;
+    body.gravityScale = 3.0f;
+    body.freezeRotation = true;
+    auto& shape = enemy.AddComponent<CapsuleCollider2D>();
+    shape.size = {0.6f, 0.95f};
+    shape.offset = {0, 0.48f};
+    GameObject& feet = h.game.scene->CreateObject("GroundCheck", &enemy.transform());
+    feet.transform().SetLocalPosition({0, 0.02f, 0});
+    auto& moves = enemy.AddComponent<CharacterMovement>();
+    moves.groundCheck = feet.Self();
+    auto& controller = enemy.AddComponent<EnemyController>();
+    h.game.Step(20);
+    const Vec3 enemyStart = enemy.transform().position();
+    ASSERT_TRUE(moves.IsGrounded());
+
+    auto enemyTop = [&](const std::string& control) {
+        float top = enemy.transform().position().y;
+        h.Down(3, control);
+        for (int i = 0; i < 15; ++i) {
+            h.game.Step(1);
+            top = std::max(top, enemy.transform().position().y);
+        }
+        h.Up(3, control);
+        h.game.Step(40);
+        return top - enemyStart.y;
+    };
+    EXPECT_LT(enemyTop(kControls + "BtnJump"), 0.1f) << "not registered: only the player jumps";
+    h.hud->enemyController = controller.SelfRef(&controller);
+    h.hud->enemyCanJumpAlong = true;
+    EXPECT_GT(enemyTop(kControls + "BtnJump"), 0.5f) << "registered: both jump";
+    EXPECT_LT(enemyTop(kControls + "BtnRight"), 0.1f);
+    EXPECT_NEAR(enemy.transform().position().x, enemyStart.x, 0.05f) << "the run button moves only the player";
+}
+
 struct MarkerCase {
     const char* title;
     int hp;
