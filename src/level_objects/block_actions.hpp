@@ -3,6 +3,7 @@
 // graphic child, the parent of released objects and the gift release. Private to the family.
 
 #include <functional>
+#include <string>
 
 #include "level_objects/head_hit_blocks.hpp"
 #include "services/sound_and_audio_manager.hpp"
@@ -46,14 +47,13 @@ struct GiftSetup {
     eTypeGift type = eTypeGift::Coin;
 };
 
-/// The class a gift released upwards with `type` is set up through, when the game does not have
-/// that class yet (such gifts are left in the box and reported by the content check), else nullptr.
-const char* MissingSetupClass(eTypeGift type);
+/// Why `entry` cannot come out of a box released with `setup` (for the content check), or "" when
+/// it can.
+std::string GiftProblem(const ObjectOrTemplate& entry, const GiftSetup& setup);
 
 /// Releases `entry` from `box`: spawns it above or below the box (or takes the object placed in
-/// the level), runs `beforeInit`, then calls
-/// the released object's `IGift.Init`, or switches it on when it has none. An empty entry, or one
-/// that does not fit `setup`, releases nothing. Returns the released object.
+/// the level), runs `beforeInit`, then calls the released object's `IGift.Init`, or switches it
+/// on when it has none. An entry with a `GiftProblem` releases nothing. Returns the released object.
 GameObject* ReleaseGift(Component& box, const ObjectOrTemplate& entry, const GiftSetup& setup,
                         const std::function<void()>& beforeInit);
 

@@ -8,9 +8,12 @@
 namespace jf {
 namespace blocks {
 
+namespace {
+
+// The class through which a gift released upwards with `type` is set up from the box, when the
+// game does not have it yet, else nullptr. An upward-released enemy or mushroom gets the box's
+// speed, direction, sizes and feature written into components of its own.
 const char* MissingSetupClass(eTypeGift type) {
-    // An upward-released enemy or mushroom gets the box's speed, direction, sizes and feature
-    // written into its own components, which the game does not have yet.
     switch (type) {
         case eTypeGift::Enemy: return "EnemyController";
         case eTypeGift::Mushroom: return "Mushroom";
@@ -20,12 +23,32 @@ const char* MissingSetupClass(eTypeGift type) {
     return nullptr;
 }
 
+std::string_view TypeName(eTypeGift type) {
+    for (const auto& n : eTypeGiftNames)
+        if (n.value == type) return n.name;
+    return "?";
+}
+
+}  // namespace
+
+std::string GiftProblem(const ObjectOrTemplate& entry, const GiftSetup& setup) {
+    if (entry.empty()) return "no gift: the box would open empty";
+    if (setup.isSpawn && !entry.prefab)
+        return "isSpawn is on, so the gift is a template to spawn, not an object of the level";
+    if (!setup.isSpawn && !entry.object)
+        return "isSpawn is off, so the gift is an object placed hidden in the level, not a template";
+    if (setup.isSpawn && setup.isSpawnUp)
+        if (const char* missing = MissingSetupClass(setup.type))
+            return "eTypeGift " + std::string(TypeName(setup.type)) + " sets the gift up through " + missing +
+                   ", which the game does not have yet: the box would open empty";
+    return "";
+}
+
 GameObject* ReleaseGift(Component& box, const ObjectOrTemplate& entry, const GiftSetup& setup,
                         const std::function<void()>& beforeInit) {
+    if (!GiftProblem(entry, setup).empty()) return nullptr;
     GameObject* released = nullptr;
     if (setup.isSpawn) {
-        if (!entry.prefab) return nullptr;
-        if (setup.isSpawnUp && MissingSetupClass(setup.type)) return nullptr;
         Vec3 at = box.transform().position();
         at.y += setup.isSpawnUp ? 0.8f : -0.67f;
         // Guns and dumbbells, which an upward release sets up from the box, come with their own
@@ -33,7 +56,6 @@ GameObject* ReleaseGift(Component& box, const ObjectOrTemplate& entry, const Gif
         released = &box.scene().System<ObjectPool>().Spawn(entry.prefab, at, 0.0f, MapPool());
     } else {
         released = entry.object.Get();
-        if (!released) return nullptr;
     }
     ObjectRef keep = released->Self();
     if (beforeInit) beforeInit();

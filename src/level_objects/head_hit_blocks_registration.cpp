@@ -2,6 +2,7 @@
 // designer fields.
 
 #include "core/game_registry.hpp"
+#include "level_objects/block_actions.hpp"
 #include "level_objects/head_hit_blocks.hpp"
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/content/engine_components.hpp"
@@ -9,6 +10,24 @@
 #include "platform/physics/collider_2d.hpp"
 
 namespace jf {
+
+namespace {
+
+void CheckBoxGift(const BoxGift& box, const ContentProblem& problem) {
+    const std::string why = blocks::GiftProblem(box.gift, {box.isSpawn, box.isSpawnUp, box.eTypeGift});
+    if (!why.empty()) problem("gift", why);
+}
+
+void CheckBoxGiftManyTIme(const BoxGiftManyTIme& box, const ContentProblem& problem) {
+    // An empty entry is a bump that releases nothing, which a designer may want.
+    for (std::size_t i = 0; i < box.gift.size(); ++i) {
+        if (box.gift[i].empty()) continue;
+        const std::string why = blocks::GiftProblem(box.gift[i], {box.isSpawn, box.isSpawnUp, box.eTypeGift});
+        if (!why.empty()) problem("gift[" + std::to_string(i) + "]", why);
+    }
+}
+
+}  // namespace
 
 void RegisterHeadHitBlocks(Registry& r) {
     r.Enum("eTypeGift", eTypeGiftNames);
@@ -26,7 +45,8 @@ void RegisterHeadHitBlocks(Registry& r) {
         .Field("scalePlayer", &BoxGift::scalePlayer)
         .Field("numBullet", &BoxGift::numBullet)
         .Field("maxAmountActive", &BoxGift::maxAmountActive)
-        .Field("eFeatureMushroom", &BoxGift::eFeatureMushroom);
+        .Field("eFeatureMushroom", &BoxGift::eFeatureMushroom)
+        .Check(CheckBoxGift);
     r.Component<BoxGiftManyTIme>("BoxGiftManyTIme")
         .Field("gift", &BoxGiftManyTIme::gift)
         .Field("isSpawn", &BoxGiftManyTIme::isSpawn)
@@ -36,7 +56,8 @@ void RegisterHeadHitBlocks(Registry& r) {
         .Field("scaleEnemy", &BoxGiftManyTIme::scaleEnemy)
         .Field("scalePlayer", &BoxGiftManyTIme::scalePlayer)
         .Field("eFeatureMushroom", &BoxGiftManyTIme::eFeatureMushroom)
-        .Field("amount", &BoxGiftManyTIme::amount);
+        .Field("amount", &BoxGiftManyTIme::amount)
+        .Check(CheckBoxGiftManyTIme);
     r.Component<BoxHidden>("BoxHidden");
     r.Component<BoxHiddenItem>("BoxHiddenItem");
     r.Component<BoxHiddenFoot>("BoxHiddenFoot");

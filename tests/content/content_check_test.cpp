@@ -146,6 +146,36 @@ const Damage kDamages[] = {
          std::ofstream(root / "config/physics_layers.json", std::ios::trunc) << R"({"layers": ["Default", 7]})";
      },
      "/config/physics_layers.json: field \"layers[1]\": expected a text (\"\" for an unnamed layer)"},
+    {"gift box without its gift",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/box_gift.json", [](Json& t) { t["objects"][0]["components"][0]["gift"] = nullptr; });
+     },
+     "/prefabs/box_gift.json: object \"BoxGift\", component \"BoxGift\", field \"gift\": no gift: the box would open empty"},
+    {"gift box spawning an object of its own",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/box_gift.json",
+                  [](Json& t) { t["objects"][0]["components"][0]["gift"] = Json{{"ref", "Graphic"}}; });
+     },
+     "/prefabs/box_gift.json: object \"BoxGift\", component \"BoxGift\", field \"gift\": isSpawn is on, so the gift is "
+     "a template to spawn, not an object of the level"},
+    {"mushroom box before there are mushrooms",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/box_gift.json", [](Json& t) { t["objects"][0]["components"][0]["eTypeGift"] = "Mushroom"; });
+     },
+     "/prefabs/box_gift.json: object \"BoxGift\", component \"BoxGift\", field \"gift\": eTypeGift Mushroom sets the "
+     "gift up through Mushroom, which the game does not have yet: the box would open empty"},
+    {"box of many gifts showing templates as placed objects",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/box_gift_many.json", [](Json& t) { t["objects"][0]["components"][0]["isSpawn"] = false; });
+     },
+     "/prefabs/box_gift_many.json: object \"BoxGiftManyTIme\", component \"BoxGiftManyTIme\", field \"gift[1]\": isSpawn "
+     "is off, so the gift is an object placed hidden in the level, not a template"},
+    {"gift of a class the game lacks",
+     [](const fs::path& root) {
+         std::ofstream(root / "prefabs/gun.json") << R"({"objects": [{"name": "Gun", "components": [{"type": "Gun"}]}]})";
+         EditJson(root / "prefabs/box_gift.json", [](Json& t) { t["objects"][0]["components"][0]["gift"] = "gun"; });
+     },
+     "/prefabs/gun.json: object \"Gun\", component \"Gun\": unknown component type"},
 };
 
 class ContentCheckDamage : public ::testing::TestWithParam<Damage> {};

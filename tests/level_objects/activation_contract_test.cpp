@@ -15,6 +15,7 @@
 
 #include "core/activation.hpp"
 #include "core/game_manager.hpp"
+#include "level_objects/head_hit_blocks.hpp"
 #include "support/level_fixture.hpp"
 #include "support/scene_tree.hpp"
 
@@ -25,22 +26,24 @@ using testing::ForEachInTree;
 using testing::LevelFixture;
 using testing::PathOf;
 
-enum class ColliderKind { Trigger, Solid, Either };
+enum class ColliderKind { Trigger, Solid, Either, TriggerBox };
 
 // What an object needs for one way of being set off: a collider of a kind on the object that
 // carries the component (the contact and the probes report the collider's own object), on a
-// layer that meets the player's, and for the probes a layer they cast against.
+// layer that meets the layer of who sets it off (the player's, or an enemy's), and for the
+// probes a layer they cast against.
 struct Need {
     const char* kind;
     const char* reachedBy;
     bool (*is)(const Component&);
     ColliderKind collider;
     bool probed;
+    const char* meets = "Player";
 };
 
-template <class T>
+template <class... T>
 bool Is(const Component& c) {
-    return dynamic_cast<const T*>(&c) != nullptr;
+    return ((dynamic_cast<const T*>(&c) != nullptr) || ...);
 }
 
 const Need kNeeds[] = {
@@ -50,6 +53,11 @@ const Need kNeeds[] = {
     // The foot probe runs when a collision begins: the player must land on something solid.
     {"FootActivation", "the foot probe", Is<FootActivation>, ColliderKind::Solid, true},
     {"IBodyActivation", "body contact", Is<IBodyActivation>, ColliderKind::Solid, false},
+    {"IEnemyCollision", "an enemy running into it", Is<IEnemyCollision>, ColliderKind::Either, false, "Enemy"},
+    // Hidden at rest, they let the player in; finding them makes their box solid, a split
+    // switches it off.
+    {"a hidden or splitting block", "its box collider turning solid or off", Is<BoxHidden, BoxHiddenItem, BoxSplit>,
+     ColliderKind::TriggerBox, false},
 };
 
 bool IsLevelObject(const Component& c) {
@@ -61,6 +69,7 @@ std::string ColliderText(ColliderKind k) {
         case ColliderKind::Trigger: return "a trigger collider";
         case ColliderKind::Solid: return "a solid collider";
         case ColliderKind::Either: return "a collider";
+        case ColliderKind::TriggerBox: return "a trigger BoxCollider2D";
     }
     return "";
 }
@@ -99,7 +108,6 @@ struct ShippedContent {
 // the way the player reaches them, one line each, naming the source, the object and the need.
 std::vector<std::string> ContractProblems(LevelFixture& f, const std::string& source, GameObject& root) {
     const Layers& layers = f.content.layers();
-    const int playerLayer = f.player().gameObject().layer;
     const LayerMask probed = GameManager::Instance()->layerObjectInteract;
     std::vector<std::string> problems;
     ForEachInTree(root, [&](GameObject& go) {
@@ -110,13 +118,22 @@ std::vector<std::string> ContractProblems(LevelFixture& f, const std::string& so
                 const std::string where = source + ": object \"" + PathOf(go) + "\", " + TypeName(f, c) + " (" +
                                           need.kind + ", set off by " + need.reachedBy + ")";
                 bool collider = false;
-                for (const Collider2D* col : go.GetComponents<Collider2D>())
-                    if (need.collider == ColliderKind::Either || col->isTrigger == (need.collider == ColliderKind::Trigger))
-                        collider = true;
+                for (const Collider2D* col : go.GetComponents<Collider2D>()) {
+                    switch (need.collider) {
+                        case ColliderKind::Either: collider = true; break;
+                        case ColliderKind::Trigger: collider = collider || col->isTrigger; break;
+                        case ColliderKind::Solid: collider = collider || !col->isTrigger; break;
+                        case ColliderKind::TriggerBox:
+                            collider = collider || (col->isTrigger && dynamic_cast<const BoxCollider2D*>(col));
+                            break;
+                    }
+                }
                 if (!collider) problems.push_back(where + ": needs " + ColliderText(need.collider) + " on its own object");
-                if (!layers.Collides(go.layer, playerLayer))
-                    problems.push_back(where + ": its layer \"" + layers.LayerToName(go.layer) +
-                                       "\" does not meet the player's layer");
+                const int meets = layers.NameToLayer(need.meets);
+                if (!layers.Collides(go.layer, meets))
+                    problems.push_back(where + ": its layer \"" + layers.LayerToName(go.layer) + "\" does not meet the " +
+                                       (meets == f.player().gameObject().layer ? "player's" : std::string(need.meets)) +
+                                       " layer");
                 if (need.probed && !probed.Contains(go.layer))
                     problems.push_back(where + ": its layer \"" + layers.LayerToName(go.layer) +
                                        "\" is not one the probes cast against (GameManager.layerObjectInteract)");
@@ -198,6 +215,13 @@ TEST(LevelObjectContent, TheContractCheckNamesWhatAnObjectLacks) {
         {"a foot plate on the interact layer", Probed<FootPlate>("ObjectInteract", false), {}},
         {"a foot plate on the default layer", Probed<FootPlate>("Default", false), {"its layer \"Default\" " + notProbed}},
         {"a foot plate with only a trigger", Probed<FootPlate>("ObjectInteract", true), {"needs a solid collider on its own object"}},
+        {"a hidden block with its trigger box", Probed<BoxHidden>("ObjectInteract", true), {}},
+        {"a hidden block that is solid at rest", Probed<BoxHidden>("ObjectInteract", false),
+         {"needs a trigger BoxCollider2D on its own object"}},
+        {"a fake brick on a layer no one meets",
+         Inline(R"({"objects": [{"name": "Fake", "layer": "UI",
+                                 "components": [{"type": "BoxFake"}, {"type": "BoxCollider2D", "isTrigger": true}]}]})"),
+         {"its layer \"UI\" does not meet the player's layer", "its layer \"UI\" does not meet the Enemy layer"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -219,7 +219,8 @@ void RejectUnknown(const nlohmann::json& object, std::initializer_list<const cha
     if (!object.is_object()) {
         throw ScoreError(where + ": expected an object");
     }
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
             throw ScoreError(where + ": unknown field \"" + key + "\"");
         }

@@ -9,9 +9,12 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 #include "platform/anim/skeleton.hpp"
+#include "platform/content/json_file.hpp"
 #include "platform/log/log.hpp"
 
 namespace jf {
@@ -43,12 +46,20 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& where, std::string_view field, const std::string& what) const {
-        std::string msg = file + ": " + where;
-        if (!field.empty()) msg += ", field \"" + std::string(field) + "\"";
-        throw SkeletonDataError(msg + ": " + what);
+        // Names come from the file: however long they are, the message shows excerpts.
+        std::string msg = file + ": " + Excerpt(where, 200);
+        if (!field.empty()) msg += ", field " + Quoted(field);
+        throw SkeletonDataError(msg + ": " + Excerpt(what, 300));
     }
 
-    static std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+    static std::string Excerpt(std::string_view s, std::size_t longest) {
+        if (s.size() <= longest) return std::string(s);
+        std::size_t cut = longest - 3;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        return std::string(s.substr(0, cut)) + "...";
+    }
+
+    static std::string Quoted(std::string_view s) { return "\"" + Excerpt(s, 40) + "\""; }
 
     void Allow(const json& obj, const std::string& where, const std::vector<std::string_view>& fields) const {
         for (const auto& [key, value] : obj.items())
@@ -64,9 +75,17 @@ private:
         const json* v = Member(obj, field);
         if (!v) return fallback;
         if (!v->is_number()) Fail(where, field, std::string("expected a number, found ") + v->type_name());
-        const double d = v->get<double>();
-        if (!std::isfinite(d)) Fail(where, field, "expected a finite number");
-        return static_cast<float>(d);
+        float f = 0.0f;
+        if (!FloatOf(*v, f)) Fail(where, field, "expected a number within float range, found " + Excerpt(v->dump(), 40));
+        return f;
+    }
+
+    // A number that a float holds: finite and within its range.
+    static bool FloatOf(const json& v, float& out) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+        out = static_cast<float>(d);
+        return true;
     }
 
     float RequiredNumber(const json& obj, std::string_view field, const std::string& where) const {
@@ -127,10 +146,8 @@ private:
         if (!v->is_array() || v->size() != 4 || !std::all_of(v->begin(), v->end(), [](const json& n) { return n.is_number(); }))
             Fail(where, "curve", "expected \"linear\", \"stepped\" or four numbers [x1, y1, x2, y2]");
         c.type = Curve::Type::Bezier;
-        c.x1 = (*v)[0].get<float>();
-        c.y1 = (*v)[1].get<float>();
-        c.x2 = (*v)[2].get<float>();
-        c.y2 = (*v)[3].get<float>();
+        if (!FloatOf((*v)[0], c.x1) || !FloatOf((*v)[1], c.y1) || !FloatOf((*v)[2], c.x2) || !FloatOf((*v)[3], c.y2))
+            Fail(where, "curve", "expected four numbers within float range");
         if (c.x1 < 0 || c.x1 > 1 || c.x2 < 0 || c.x2 > 1) Fail(where, "curve", "x1 and x2 must lie between 0 and 1");
         return c;
     }
@@ -376,21 +393,17 @@ private:
 };
 
 std::shared_ptr<const SkeletonData> SkeletonData::Parse(std::string_view text, std::string_view file) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw SkeletonDataError(std::string(file) + ": not valid JSON (" + e.what() + ")");
-    }
-    return SkeletonReader(file).Read(root);
+    std::string problem;
+    std::optional<json> root = ParseBoundedJson(text, problem);
+    if (!root) throw SkeletonDataError(std::string(file) + ": not valid JSON (" + problem + ")");
+    return SkeletonReader(file).Read(*root);
 }
 
 std::shared_ptr<const SkeletonData> SkeletonData::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SkeletonDataError(path + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path);
+    std::string text, problem;
+    if (!ReadContentFile(path, text, problem))
+        throw SkeletonDataError(path + ": " + (problem == "cannot open the file" ? std::string("cannot be read") : problem));
+    return Parse(text, path);
 }
 
 int SkeletonData::FindBone(std::string_view name) const {

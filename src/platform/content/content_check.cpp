@@ -5,9 +5,13 @@
 #include <map>
 #include <set>
 
+#include "platform/anim/skeleton_data.hpp"
 #include "platform/content/json_file.hpp"
 #include "platform/content/template_library.hpp"
 #include "platform/content/tiled_map.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/scene.hpp"
+#include "platform/engine/transform.hpp"
 #include "platform/input/replay_script.hpp"
 #include "platform/physics/layers.hpp"
 
@@ -130,11 +134,13 @@ public:
         errors.insert(errors.end(), loaded.begin(), loaded.end());
         CheckLevelNames();
         CheckLayers();
+        CheckSkeletons();
         // A broken level is reported with its own file above, not again for each scene.
         std::vector<ContentError> reportedApart;
         for (const std::string& scene : library.SceneNames()) library.LoadScene(scene, errors, {}, &reportedApart);
         CheckLevelList();
         for (const std::string& level : library.LevelNames()) CheckLevel(level);
+        CheckComponents();
 
         std::vector<ContentError> unique;
         std::set<std::string> seen;
@@ -181,6 +187,26 @@ private:
         const fs::path file = dir / "config" / "physics_layers.json";
         const LayersLoadResult loaded = Layers::Load(file.string());
         if (!loaded.ok()) errors.push_back({Label(file), "", "", loaded.field, loaded.problem});
+    }
+
+    // Every skeleton the game may animate reads as the game reads it.
+    void CheckSkeletons() {
+        std::error_code ec;
+        std::vector<fs::path> skeletons;
+        if (fs::is_directory(dir / "skeletons", ec))
+            for (const auto& e : fs::recursive_directory_iterator(dir / "skeletons", ec))
+                if (e.is_regular_file() && e.path().extension() == ".json") skeletons.push_back(e.path());
+        std::sort(skeletons.begin(), skeletons.end());
+        for (const fs::path& file : skeletons) {
+            try {
+                SkeletonData::Load(file.generic_string());
+            } catch (const SkeletonDataError& e) {
+                // The loader's message names the file already; the error's file field holds it.
+                const std::string prefix = Label(file) + ": ";
+                const std::string what = e.what();
+                Add(Label(file), what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what);
+            }
+        }
     }
 
     // The level list holds every level file, in number order, and nothing else.
@@ -377,6 +403,37 @@ private:
             }
             Add(Label(replay), message);
         }
+    }
+
+    // The classes' own checks, on an instance of every template and level that loads, built
+    // switched off in a scene of its own so that nothing of it wakes.
+    void CheckComponents() {
+        bool any = false;
+        for (const ComponentType* t : library.registry().components()) any = any || static_cast<bool>(t->check);
+        if (!any) return;
+        auto check = [&](const std::string& name, const fs::path& file) {
+            std::shared_ptr<const Template> t = library.Get(name);
+            if (!t) return;
+            Scene scene;
+            GameObject& shelf = scene.CreateObject("ContentCheck");
+            shelf.SetActive(false);
+            GameObject& root = t->Build(scene, &shelf.transform());
+            CheckTree(root, "", Label(file));
+        };
+        for (const std::string& name : library.TemplateNames()) check(name, library.TemplatePath(name));
+        for (const std::string& name : library.LevelNames()) check(name, library.LevelPath(name));
+    }
+
+    void CheckTree(GameObject& go, const std::string& parent, const std::string& file) {
+        const std::string path = parent.empty() ? go.name : parent + "/" + go.name;
+        for (const auto& owned : go.components()) {
+            const ComponentType* type = library.registry().FindComponent(std::type_index(typeid(*owned)));
+            if (!type || !type->check) continue;
+            type->check(*owned, [&](std::string_view field, std::string message) {
+                errors.push_back({file, path, type->name, std::string(field), std::move(message)});
+            });
+        }
+        for (Transform* child : go.transform().children()) CheckTree(child->gameObject(), path, file);
     }
 
     const fs::path& dir;

@@ -1,8 +1,8 @@
 #pragma once
-// The content check behind `jestfall --check-content [DIR]`: every scene, template and level
-// of a content folder is parsed and checked exactly as the game would load it, and every
-// level is checked for what makes it playable: it is in the level list, has a goal, closes
-// its pits with deadly areas and ships its solution replay.
+// The content check behind `jestfall --check-content [DIR]`: every scene, template, level,
+// skeleton and the physics layers of a content folder are read and checked exactly as the game
+// would load them, and every level is checked for what makes it playable: it is in the level
+// list, has a goal, closes its pits with deadly areas and ships its solution replay.
 
 #include <filesystem>
 #include <ostream>
@@ -25,7 +25,8 @@ struct LevelRules {
 };
 
 /// Checks every template (prefabs/), level (levels/level_NN.tmj, numbered from 1 without gaps),
-/// scene (scenes/) and the physics layer table (config/physics_layers.json) under `dir`, and
+/// scene (scenes/), skeleton (skeletons/) and the physics layer table (config/physics_layers.json)
+/// under `dir`, and
 /// every level by `rules`; returns every problem found, each once.
 ///
 /// A pit is a column of the map whose bottom cell is not solid ground (tiles of solid layers)

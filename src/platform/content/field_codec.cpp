@@ -1,16 +1,105 @@
 #include "platform/content/field_codec.hpp"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/content/registry.hpp"
 
 namespace jf {
 
+namespace {
+
+// Appends the JSON text of `value` to `out` until `out` is longer than `limit`: a value of any
+// size or depth costs no more than the excerpt (each level of nesting adds a character, so
+// the recursion ends within `limit` levels).
+void AppendExcerpt(const Json& value, std::string& out, std::size_t limit) {
+    if (out.size() > limit) return;
+    if (value.is_string()) {
+        const std::string& s = value.get_ref<const std::string&>();
+        // A cut may split a character: `replace` keeps the text printable.
+        out += Json(s.substr(0, limit + 1)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const Json& e : value) {
+            if (out.size() > limit) return;
+            if (!first) out += ',';
+            first = false;
+            AppendExcerpt(e, out, limit);
+        }
+        out += ']';
+        return;
+    }
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (out.size() > limit) return;
+            if (!first) out += ',';
+            first = false;
+            AppendExcerpt(Json(it.key()), out, limit);
+            out += ':';
+            AppendExcerpt(it.value(), out, limit);
+        }
+        out += '}';
+        return;
+    }
+    out += value.dump();
+}
+
+// `text` cut to at most `length` bytes without splitting a UTF-8 character.
+std::string CutText(const std::string& text, std::size_t length) {
+    if (text.size() <= length) return text;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    return text.substr(0, length);
+}
+
+}  // namespace
+
 std::string ShowValue(const Json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    constexpr std::size_t kShown = 40;
+    std::string text;
+    AppendExcerpt(value, text, kShown);
+    if (text.size() > kShown) text = CutText(text, kShown - 3) + "...";
     return text;
+}
+
+std::string ShowText(std::string_view text, std::size_t longest) {
+    if (text.size() <= longest) return std::string(text);
+    return CutText(std::string(text.substr(0, longest)), longest > 3 ? longest - 3 : 0) + "...";
+}
+
+bool FiniteFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool DecodeReal(const Json& j, DecodeContext& ctx, double largest, double& out) {
+    if (!j.is_number()) return FailExpected(ctx, "number", j);
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > largest) return FailExpected(ctx, "number in range", j);
+    out = v;
+    return true;
+}
+
+bool DecodeIndex(const Json& j, DecodeContext& ctx, int& out) {
+    if (j.is_number_unsigned() && j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+        out = static_cast<int>(j.get<std::uint64_t>());
+        return true;
+    }
+    if (j.is_number_integer() && !j.is_number_unsigned() && j.get<std::int64_t>() >= 0 &&
+        j.get<std::int64_t>() <= std::numeric_limits<int>::max()) {
+        out = static_cast<int>(j.get<std::int64_t>());
+        return true;
+    }
+    return FailExpected(ctx, "component index 0 or more", j);
 }
 
 bool FailExpected(DecodeContext& ctx, std::string_view what, const Json& got) {
@@ -56,9 +145,13 @@ bool ParseNumberList(const std::string& text, std::vector<float>& out) {
     while (*p) {
         while (*p == ' ' || *p == ',' || *p == '\t') ++p;
         if (!*p) break;
+        // Decimal numbers only: strtof also reads "nan", "inf" and hexadecimal numbers.
+        const char* digits = (*p == '-' || *p == '+') ? p + 1 : p;
+        if (!(std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '.')) return false;
+        if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return false;
         char* end = nullptr;
         float v = std::strtof(p, &end);
-        if (end == p) return false;
+        if (end == p || !std::isfinite(v) || out.size() == 3) return false;
         out.push_back(v);
         p = end;
         if (*p && *p != ' ' && *p != ',' && *p != '\t') return false;
@@ -86,10 +179,15 @@ bool DecodeVector(const Json& j, DecodeContext& ctx, bool allowZ, Vec3& out) {
         return true;
     }
     std::vector<float> v;
+    // Numbers beyond float range would turn into infinities.
+    const char* finite = allowZ ? "vector [x, y, z] of finite numbers" : "vector [x, y] of finite numbers";
     if (j.is_array()) {
+        if (j.size() > 3) return FailExpected(ctx, what, j);
         for (const Json& e : j) {
+            float f = 0.0f;
             if (!e.is_number()) return FailExpected(ctx, what, j);
-            v.push_back(e.get<float>());
+            if (!FiniteFloat(e, f)) return FailExpected(ctx, finite, j);
+            v.push_back(f);
         }
     } else if (j.is_object()) {
         static const char* const axes[] = {"x", "y", "z"};
@@ -97,7 +195,11 @@ bool DecodeVector(const Json& j, DecodeContext& ctx, bool allowZ, Vec3& out) {
             bool known = it.key() == "x" || it.key() == "y" || (allowZ && it.key() == "z");
             if (!known || !it.value().is_number()) return FailExpected(ctx, what, j);
         }
-        for (int i = 0; i < (allowZ ? 3 : 2); ++i) v.push_back(j.contains(axes[i]) ? j[axes[i]].get<float>() : 0.0f);
+        for (int i = 0; i < (allowZ ? 3 : 2); ++i) {
+            float f = 0.0f;
+            if (j.contains(axes[i]) && !FiniteFloat(j[axes[i]], f)) return FailExpected(ctx, finite, j);
+            v.push_back(f);
+        }
     } else if (j.is_string()) {
         if (!ParseNumberList(j.get<std::string>(), v)) return FailExpected(ctx, what, j);
     } else {
@@ -115,8 +217,8 @@ bool DecodeColor(const Json& j, DecodeContext& ctx, Color& out) {
         float c[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) return FailExpected(ctx, what, j);
-            c[i] = j[i].get<float>();
-            if (c[i] < 0.0f || c[i] > 1.0f) return FailExpected(ctx, "colour channels from 0 to 1", j);
+            if (!FiniteFloat(j[i], c[i]) || !(c[i] >= 0.0f && c[i] <= 1.0f))
+                return FailExpected(ctx, "colour channels from 0 to 1", j);
         }
         out = {c[0], c[1], c[2], c[3]};
         return true;
@@ -164,11 +266,7 @@ bool DecodeComponentSlot(const Json& j, DecodeContext& ctx, std::type_index type
     out = {};
     if (node < 0) return true;
     int wanted = 0;
-    if (j.contains("index")) {
-        if (!j["index"].is_number_integer() || j["index"].get<int>() < 0)
-            return FailExpected(ctx, "component index 0 or more", j["index"]);
-        wanted = j["index"].get<int>();
-    }
+    if (j.contains("index") && !DecodeIndex(j["index"], ctx, wanted)) return false;
     const auto& types = ctx.ComponentsOf(node);
     int seen = 0;
     for (std::size_t i = 0; i < types.size(); ++i) {

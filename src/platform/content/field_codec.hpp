@@ -147,8 +147,16 @@ private:
     int base;
 };
 
-/// A short text of a JSON value for messages (cut after 40 characters).
+/// A short text of a JSON value for messages (cut after 40 characters, however large the value).
 std::string ShowValue(const Json& value);
+/// A short excerpt of a text for messages: cut, with "...", when longer than `longest` bytes.
+std::string ShowText(std::string_view text, std::size_t longest = 40);
+/// Reads a number that a float holds (finite, within float range); false for anything else.
+bool FiniteFloat(const Json& j, float& out);
+/// Reads a finite number of at most `largest` in size; false after recording the problem.
+bool DecodeReal(const Json& j, DecodeContext& ctx, double largest, double& out);
+/// Reads a position in a list (0 to INT_MAX); false after recording the problem.
+bool DecodeIndex(const Json& j, DecodeContext& ctx, int& out);
 /// Records "expected WHAT, got VALUE" and returns false.
 bool FailExpected(DecodeContext& ctx, std::string_view what, const Json& got);
 
@@ -197,8 +205,11 @@ template <class F>
 struct FieldCodec<F> : PlainCodec<F> {
     static TypeDesc Describe(const Registry&) { return {ValueKind::Float}; }
     static bool Decode(const Json& j, DecodeContext& ctx, F& out) {
-        if (!j.is_number()) return FailExpected(ctx, "number", j);
-        out = j.get<F>();
+        double v = 0;
+        constexpr double largest = sizeof(F) < sizeof(double) ? static_cast<double>(std::numeric_limits<F>::max())
+                                                              : std::numeric_limits<double>::max();
+        if (!DecodeReal(j, ctx, largest, v)) return false;
+        out = static_cast<F>(v);
         return true;
     }
     static Json Encode(const F& v, const Registry&) { return v; }

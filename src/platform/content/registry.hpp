@@ -99,6 +99,9 @@ struct MethodInfo {
     MemberBytes method;                      ///< the member function pointer `binder` uses
 };
 
+/// Where a component's own content check reports a problem: the field concerned and what is wrong.
+using ContentProblem = std::function<void(std::string_view field, std::string message)>;
+
 /// A registered component type.
 struct ComponentType {
     std::string name;                                  ///< the type name files use
@@ -108,6 +111,9 @@ struct ComponentType {
     std::unique_ptr<jf::Component> prototype;          ///< a default instance: casts and default values
     std::vector<FieldInfo> fields;                     ///< designer-set fields in order
     std::vector<MethodInfo> methods;                   ///< bindable handlers
+    /// The class's own check of a built instance (what one field's kind cannot tell, such as a
+    /// reference that must carry certain components); run by the content check only. Empty for none.
+    std::function<void(const jf::Component&, const ContentProblem&)> check;
 
     /// The field named `name`, or nullptr.
     const FieldInfo* FindField(std::string_view fieldName) const;
@@ -159,6 +165,14 @@ public:
             static_assert(HasFieldCodec<V>, "no FieldCodec for this field's type");
             V T::* own = member;
             registry->AddField(type->name, type->fields, name, ValueOpsOf<V>(), &Member<T, V>, MemberBytes::Of(own));
+            return *this;
+        }
+        /// The class's content check: `check` looks at an instance built from a template or level
+        /// (switched off, never woken) and reports what would keep it from working.
+        ComponentBuilder& Check(void (*check)(const T&, const ContentProblem&)) {
+            type->check = [check](const jf::Component& c, const ContentProblem& problem) {
+                check(static_cast<const T&>(c), problem);
+            };
             return *this;
         }
         /// A handler without argument that button bindings may call.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/engine/transform.hpp"
+#include "platform/physics/collider_2d.hpp"
 
 namespace jf {
 
@@ -44,6 +45,7 @@ struct TemplateData {
     std::vector<NodeSpec> nodes;   // parents before children, depth first
     std::vector<int> roots;
     std::optional<Vec2> size;
+    int nesting = 1;               // the longest chain of templates down to here, this one included
 };
 
 }  // namespace detail
@@ -78,6 +80,58 @@ bool IsPointList(const TypeDesc& t) {
            (t.element->kind == ValueKind::Vec2 || t.element->kind == ValueKind::Vec3);
 }
 
+// True when values of kind `t` hold no reference to an object of the file, so that they can be
+// set on an object outside any scene.
+bool IsPlain(const TypeDesc& t, const Registry& registry) {
+    switch (t.kind) {
+        case ValueKind::Object:
+        case ValueKind::Component:
+        case ValueKind::ObjectOrTemplate:
+        case ValueKind::Listeners:
+            return false;
+        case ValueKind::Array:
+            return t.element && IsPlain(*t.element, registry);
+        case ValueKind::Struct:
+            for (const StructType* s : registry.structs())
+                if (s->name == t.name)
+                    return std::all_of(s->fields.begin(), s->fields.end(),
+                                       [&registry](const FieldInfo& f) { return IsPlain(f.type, registry); });
+            return false;
+        default:
+            return true;
+    }
+}
+
+// A fresh collider of the kind of `prototype`, or nothing when it is not one of the colliders.
+std::unique_ptr<Collider2D> FreshCollider(const Component* prototype) {
+    if (!prototype) return nullptr;
+    const std::type_info& type = typeid(*prototype);
+    if (type == typeid(BoxCollider2D)) return std::make_unique<BoxCollider2D>();
+    if (type == typeid(CircleCollider2D)) return std::make_unique<CircleCollider2D>();
+    if (type == typeid(CapsuleCollider2D)) return std::make_unique<CapsuleCollider2D>();
+    if (type == typeid(PolygonCollider2D)) return std::make_unique<PolygonCollider2D>();
+    if (type == typeid(ChainCollider2D)) return std::make_unique<ChainCollider2D>();
+    return nullptr;
+}
+
+// A template name is a path inside the templates folder: no way out of it, nothing absolute.
+bool IsTemplateName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Files being parsed on this thread: a template that instances another parses that one first.
+thread_local int parsesUnderway = 0;
+
 // Reads one file into template data: first the tree of objects (with nested templates
 // expanded), then every field value, so that references may point anywhere in the file.
 class DocumentParser final : public DecodeContext {
@@ -97,10 +151,12 @@ public:
                 location = {};
                 location.field = "size";
                 Vec3 v;
-                if (DecodeVector(it.value(), *this, false, v)) data->size = v.xy();
+                if (!DecodeVector(it.value(), *this, false, v)) continue;
+                if (!(v.x > 0.0f && v.y > 0.0f)) FailExpected(*this, "width and height more than 0", it.value());
+                else data->size = v.xy();
                 continue;
             }
-            FailFile("unknown key \"" + it.key() + "\"");
+            FailFile("unknown key \"" + ShowText(it.key()) + "\"");
         }
         if (!doc.contains("objects") || !doc["objects"].is_array()) {
             FailFile("expected \"objects\": [...]");
@@ -111,13 +167,11 @@ public:
             FailFile("a template holds exactly one root object, this one has " + std::to_string(objects.size()));
             return nullptr;
         }
-        for (const Json& o : objects) {
-            int root = ReadObject(o, -1, "");
-            if (root >= 0) data->roots.push_back(root);
-        }
+        ReadTree(objects);
         // Field values are read even after a fault in the tree, so one pass reports them all.
         PrepareNodes();
         DecodeFields();
+        if (!cancelled) CheckColliders();
         if (errors.size() != errorsBefore || cancelled) return nullptr;
         return std::make_shared<Template>(options.name, options.file, data);
     }
@@ -127,12 +181,13 @@ public:
     const Registry& registry() const override { return *options.registry; }
 
     bool Fail(std::string message) override {
+        // Names and keys come from the file: however long they are, a message shows excerpts.
         ContentError e;
         e.file = options.file;
-        e.object = location.node >= 0 ? PathOf(location.node) : location.pendingPath;
-        e.component = location.component;
-        e.field = location.field;
-        e.message = std::move(message);
+        e.object = ShowText(location.node >= 0 ? PathOf(location.node) : location.pendingPath, 200);
+        e.component = ShowText(location.component, 80);
+        e.field = ShowText(location.field, 80);
+        e.message = ShowText(message, 400);
         errors.push_back(std::move(e));
         return false;
     }
@@ -222,6 +277,8 @@ private:
     // level) stays empty, so a scene that lists the levels still loads without that one.
     bool LookUpTemplate(std::string_view name, PrefabRef& out, bool forField) {
         out = nullptr;
+        if (!IsTemplateName(name))
+            return Fail("expected a template name, a path inside prefabs/ (\"enemies/walker\"), got \"" + ShowText(name) + "\"");
         std::string why;
         if (options.templates) {
             if (auto t = options.templates->FindTemplate(name, why)) {
@@ -240,6 +297,44 @@ private:
 
     // --- The tree of objects -----------------------------------------------------------------
 
+    // Reads the objects of `list` and everything below them, parents before children, depth
+    // first. The walk keeps its own stack: a file's nesting never deepens the call stack.
+    void ReadTree(const Json& list) {
+        struct Pending {
+            const Json* json;
+            int parent;
+            std::string parentPath;
+        };
+        std::vector<Pending> stack;
+        for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back({&*it, -1, std::string()});
+        while (!stack.empty()) {
+            const Pending p = std::move(stack.back());
+            stack.pop_back();
+            const int node = ReadObject(*p.json, p.parent, p.parentPath);
+            if (node < 0) continue;
+            if (p.parent < 0) data->roots.push_back(node);
+            const Json& o = *p.json;
+            if (!o.contains("children")) continue;
+            location = {};
+            location.node = node;
+            const Json& kids = o["children"];
+            if (!kids.is_array()) {
+                location.field = "children";
+                FailExpected(*this, "array of objects", kids);
+                continue;
+            }
+            if (kids.empty()) continue;
+            if (depths[static_cast<std::size_t>(node)] + 1 > kMaxObjectDepth) {
+                location.field = "children";
+                Fail("objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+                continue;
+            }
+            const std::string path = PathOf(node);
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&*it, node, path});
+        }
+    }
+
+    // Reads one object (without its children); its node, or -1 when it could not be made.
     int ReadObject(const Json& o, int parent, const std::string& parentPath) {
         location = {};
         location.pendingPath = parentPath.empty() ? "#" + std::to_string(data->nodes.size()) : parentPath + "/?";
@@ -248,10 +343,12 @@ private:
             Fail("expected an object {\"name\": ..., \"components\": [...]}, got " + ShowValue(o));
             return -1;
         }
+        if (tooManyObjects) return -1;
         std::string label = o.contains("label") && o["label"].is_string() ? o["label"].get<std::string>()
                             : o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>()
                             : o.contains("template") && o["template"].is_string() ? o["template"].get<std::string>()
                                                                                    : std::string();
+        label = ShowText(label, kMaxNameLength);
         location.pendingPath = parentPath.empty() ? label : parentPath + "/" + label;
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!IsObjectKey(it.key())) {
@@ -269,15 +366,16 @@ private:
             }
             PrefabRef prefab;
             if (!LookUpTemplate(t.get<std::string>(), prefab, false)) return -1;
-            location.field.clear();
             node = Expand(static_cast<const Template&>(*prefab), parent);
-            if (!o.contains("name") && !o.contains("label")) label = data->nodes[static_cast<std::size_t>(node)].label;
+            if (node < 0) return -1;
+            location.field.clear();
         } else {
             if (o.contains("overrides")) {
                 location.field = "overrides";
                 Fail("overrides belong to a template instance (an object with \"template\")");
                 location.field.clear();
             }
+            if (!RoomFor(1)) return -1;
             node = static_cast<int>(data->nodes.size());
             NodeSpec n;
             n.name = "GameObject";
@@ -285,6 +383,7 @@ private:
             n.parent = parent;
             data->nodes.push_back(std::move(n));
             children.emplace_back();
+            depths.push_back(parent < 0 ? 0 : depths[static_cast<std::size_t>(parent)] + 1);
             if (parent >= 0) children[static_cast<std::size_t>(parent)].push_back(node);
         }
         location.node = node;
@@ -292,25 +391,42 @@ private:
         ReadObjectProperties(o, node);
         if (o.contains("components")) ReadComponents(o["components"], node);
         if (o.contains("overrides") && o.contains("template")) pendingOverrides.push_back({node, &o["overrides"]});
-        if (o.contains("children")) {
-            location = {};
-            location.node = node;
-            if (!o["children"].is_array()) {
-                location.field = "children";
-                FailExpected(*this, "array of objects", o["children"]);
-            } else {
-                const std::string path = PathOf(node);
-                for (const Json& child : o["children"]) ReadObject(child, node, path);
-            }
-        }
         return node;
     }
 
-    // Copies the nodes of `t` (already parsed and checked) below `parent`; returns its root.
+    // True when `count` more objects keep the file within `kMaxObjects`; reported once when not.
+    bool RoomFor(std::size_t count) {
+        if (data->nodes.size() + count <= kMaxObjects) return true;
+        if (!tooManyObjects) Fail("the file makes more than " + std::to_string(kMaxObjects) + " objects (templates expanded)");
+        tooManyObjects = true;
+        return false;
+    }
+
+    // Copies the nodes of `t` (already parsed and checked) below `parent`; returns its root, or
+    // -1 when the copy would pass the limits of a file.
     int Expand(const Template& t, int parent) {
         const TemplateData& src = t.data();
+        if (src.nesting + 1 > kMaxTemplateNesting) {
+            Fail("templates nest more than " + std::to_string(kMaxTemplateNesting) + " deep (each instancing the next)");
+            return -1;
+        }
+        const int top = parent < 0 ? 0 : depths[static_cast<std::size_t>(parent)] + 1;
+        std::vector<int> srcDepths(src.nodes.size(), 0);
+        int deepest = 0;
+        for (std::size_t i = 0; i < src.nodes.size(); ++i) {
+            const int p = src.nodes[i].parent;
+            srcDepths[i] = p < 0 ? 0 : srcDepths[static_cast<std::size_t>(p)] + 1;
+            deepest = std::max(deepest, srcDepths[i]);
+        }
+        if (top + deepest > kMaxObjectDepth) {
+            Fail("objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep (templates expanded)");
+            return -1;
+        }
+        if (!RoomFor(src.nodes.size())) return -1;
+        data->nesting = std::max(data->nesting, src.nesting + 1);
         const int base = static_cast<int>(data->nodes.size());
-        for (const NodeSpec& s : src.nodes) {
+        for (std::size_t i = 0; i < src.nodes.size(); ++i) {
+            const NodeSpec& s = src.nodes[i];
             NodeSpec n = s;
             n.parent = s.parent < 0 ? parent : s.parent + base;
             for (ComponentSpec& c : n.components)
@@ -318,6 +434,7 @@ private:
             const int index = static_cast<int>(data->nodes.size());
             data->nodes.push_back(std::move(n));
             children.emplace_back();
+            depths.push_back(top + srcDepths[i]);
             if (data->nodes.back().parent >= 0) children[static_cast<std::size_t>(data->nodes.back().parent)].push_back(index);
         }
         return base + src.roots.front();
@@ -326,38 +443,44 @@ private:
     void ReadObjectProperties(const Json& o, int node) {
         NodeSpec* n = &data->nodes[static_cast<std::size_t>(node)];
         auto field = [this](const char* key) { location.field = key; };
+        auto name = [this](const Json& j, std::string& out) {
+            if (!j.is_string()) return FailExpected(*this, "string", j);
+            if (j.get_ref<const std::string&>().size() > kMaxNameLength)
+                return FailExpected(*this, "at most " + std::to_string(kMaxNameLength) + " characters", j);
+            out = j.get<std::string>();
+            return true;
+        };
         if (o.contains("name")) {
             field("name");
-            if (o["name"].is_string()) {
-                n->name = o["name"].get<std::string>();
-                n->label = n->name;
-            } else {
-                FailExpected(*this, "string", o["name"]);
-            }
+            if (name(o["name"], n->name)) n->label = n->name;
         }
-        if (o.contains("label") && o["label"].is_string()) n->label = o["label"].get<std::string>();
+        if (o.contains("label")) {
+            field("label");
+            std::string label;
+            if (name(o["label"], label)) n->label = label;
+        }
         if (o.contains("id")) {
             field("id");
             const Json& id = o["id"];
             if (!id.is_string() && !id.is_number_integer()) {
                 FailExpected(*this, "object id (number or string)", id);
             } else if (!ids.emplace(id.dump(), node).second) {
-                Fail("id " + id.dump() + " is used by another object of this file");
+                Fail("id " + ShowValue(id) + " is used by another object of this file");
             }
         }
         if (o.contains("tag")) {
             field("tag");
-            if (o["tag"].is_string()) n->tag = o["tag"].get<std::string>();
-            else FailExpected(*this, "string", o["tag"]);
+            name(o["tag"], n->tag);
         }
         if (o.contains("layer")) {
             field("layer");
             const Json& l = o["layer"];
             if (l.is_string()) {
                 if (auto index = registry().LayerIndex(l.get<std::string>())) n->layer = *index;
-                else Fail("unknown layer \"" + l.get<std::string>() + "\"");
-            } else if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) {
-                n->layer = l.get<int>();
+                else Fail("unknown layer \"" + ShowText(l.get<std::string>()) + "\"");
+            } else if (l.is_number_integer() && (l.is_number_unsigned() ? l.get<std::uint64_t>() < 32
+                                                                        : l.get<std::int64_t>() >= 0 && l.get<std::int64_t>() < 32)) {
+                n->layer = static_cast<int>(l.get<std::int64_t>());
             } else {
                 FailExpected(*this, "layer name or number 0 to 31", l);
             }
@@ -374,8 +497,7 @@ private:
         }
         if (o.contains("rotation")) {
             field("rotation");
-            if (o["rotation"].is_number()) n->rotation = o["rotation"].get<float>();
-            else FailExpected(*this, "degrees", o["rotation"]);
+            if (!FiniteFloat(o["rotation"], n->rotation)) FailExpected(*this, "degrees", o["rotation"]);
         }
         if (o.contains("scale")) {
             field("scale");
@@ -619,6 +741,32 @@ private:
         }
     }
 
+    // A collider's fields must describe a shape the physics world can build (sizes more than 0,
+    // a polygon with an area...): a file that sets them otherwise is wrong now, not when its
+    // level is played.
+    void CheckColliders() {
+        const std::vector<GameObject*> noObjects;
+        for (std::size_t i = 0; i < data->nodes.size(); ++i) {
+            for (const ComponentSpec& c : data->nodes[i].components) {
+                std::unique_ptr<Collider2D> probe = FreshCollider(PrototypeOf(*c.type));
+                if (!probe) continue;
+                const bool plain = std::all_of(c.values.begin(), c.values.end(),
+                                               [this](const FieldValue& v) { return IsPlain(v.field->type, registry()); });
+                if (!plain) continue;
+                void* owner = c.type->owner(*probe);
+                for (const FieldValue& v : c.values) v.field->apply(*v.value, BuildContext(noObjects, v.base), owner);
+                const std::string problem = probe->Validate();
+                if (problem.empty()) continue;
+                location = {};
+                location.node = static_cast<int>(i);
+                location.component = c.type->name;
+                const auto colon = problem.find(": ");
+                if (colon != std::string::npos) location.field = problem.substr(0, colon);
+                Fail(colon == std::string::npos ? problem : problem.substr(colon + 2));
+            }
+        }
+    }
+
     // --- Paths -------------------------------------------------------------------------------
 
     bool IsInside(int node, int ancestor) const {
@@ -660,6 +808,8 @@ private:
     std::vector<ContentError>& errors;
     std::shared_ptr<TemplateData> data;
     std::vector<std::vector<int>> children;
+    std::vector<int> depths;   // per node: how far below the file's roots
+    bool tooManyObjects = false;
     std::vector<std::vector<const ComponentType*>> types;
     std::vector<Affine2D> fileSpace;
     std::map<std::string, int> ids;
@@ -676,6 +826,17 @@ private:
 
 std::shared_ptr<const Template> Template::Parse(const Json& document, const ParseOptions& options,
                                                 std::vector<ContentError>& errors) {
+    // Each level of templates instancing templates parses the next one first; deeper than a file
+    // may nest anyway, the chain stops before it runs out of stack.
+    if (parsesUnderway >= 2 * kMaxTemplateNesting) {
+        errors.push_back({options.file, "", "", "",
+                          "templates nest more than " + std::to_string(kMaxTemplateNesting) + " deep (each instancing the next)"});
+        return nullptr;
+    }
+    ++parsesUnderway;
+    struct Leave {
+        ~Leave() { --parsesUnderway; }
+    } leave;
     DocumentParser parser(options, errors);
     return parser.Run(document);
 }

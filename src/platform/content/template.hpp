@@ -3,6 +3,7 @@
 // then built into a scene as many times as needed. The file format is described for level
 // designers in content/README.md.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,15 @@ public:
         return false;
     }
 };
+
+/// The deepest an object may sit below its file's root objects, templates expanded.
+inline constexpr int kMaxObjectDepth = 64;
+/// The most scene objects one file may create, templates expanded.
+inline constexpr std::size_t kMaxObjects = 50000;
+/// The longest chain of templates instancing templates (a file counts itself).
+inline constexpr int kMaxTemplateNesting = 16;
+/// The longest object name, label or tag.
+inline constexpr std::size_t kMaxNameLength = 256;
 
 /// How a file is parsed.
 struct ParseOptions {

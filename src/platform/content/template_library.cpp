@@ -1,6 +1,7 @@
 #include "platform/content/template_library.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <mutex>

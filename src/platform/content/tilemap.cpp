@@ -1,6 +1,8 @@
 #include "platform/content/tilemap.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
@@ -32,7 +34,10 @@ struct Edge {
 
 std::vector<std::vector<Vec2>> TraceOutlines(const std::vector<bool>& solid, int width, int height) {
     std::vector<std::vector<Vec2>> loops;
-    if (width <= 0 || height <= 0) return loops;
+    // Vertex numbers are ints: a grid too large for them (or for `solid`) has no outlines.
+    if (width <= 0 || height <= 0 || static_cast<long long>(width + 1LL) * (height + 1LL) > std::numeric_limits<int>::max() ||
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > solid.size())
+        return loops;
     auto isSolid = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < width && y < height &&
                solid[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
@@ -137,16 +142,24 @@ void Tilemap::Draw(WorldDrawContext& context) {
             if (!tileSprites[i]) Log::Error(gameObject().name + ": Tilemap tile " + std::to_string(i) + ": " + error);
         }
     }
+    // Cells without a size, or a size from a broken file, draw nothing.
+    if (!(cellSize.x > 0.0f && cellSize.y > 0.0f && std::isfinite(cellSize.x) && std::isfinite(cellSize.y))) return;
     Affine2D toWorld = transform().LocalToWorld();
     // The cells the camera can see (the map is not turned, so a box test is enough).
     Rect view = context.visibleArea();
     Affine2D toLocal = toWorld.Inverse();
     Vec3 a = toLocal.Apply({view.x, view.y, 0});
     Vec3 b = toLocal.Apply({view.xMax(), view.yMax(), 0});
-    int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) / cellSize.x)) - 1);
-    int x1 = std::min(width - 1, static_cast<int>(std::floor(std::max(a.x, b.x) / cellSize.x)) + 1);
-    int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) / cellSize.y)) - 1);
-    int y1 = std::min(height - 1, static_cast<int>(std::floor(std::max(a.y, b.y) / cellSize.y)) + 1);
+    // Clamped before the conversion to int, which a far-away or degenerate view would overflow.
+    auto cellOf = [](float v, float size, int count) {
+        const double c = std::floor(static_cast<double>(v) / static_cast<double>(size));
+        const double last = static_cast<double>(std::clamp(count, 0, std::numeric_limits<int>::max() - 2)) + 1.0;
+        return static_cast<int>(std::clamp(std::isnan(c) ? 0.0 : c, -2.0, last));
+    };
+    int x0 = std::max(0, cellOf(std::min(a.x, b.x), cellSize.x, width) - 1);
+    int x1 = std::min(width - 1, cellOf(std::max(a.x, b.x), cellSize.x, width) + 1);
+    int y0 = std::max(0, cellOf(std::min(a.y, b.y), cellSize.y, height) - 1);
+    int y1 = std::min(height - 1, cellOf(std::max(a.y, b.y), cellSize.y, height) + 1);
     for (int layer = 0; layer < static_cast<int>(layers.size()); ++layer) {
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {

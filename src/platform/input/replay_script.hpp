@@ -13,7 +13,9 @@
 //   6.3 pointer up 500 400
 //   7.0 axis LeftX -0.8    a controller axis
 //
-// Times are seconds from the start of the replay and never go back.
+// Times are seconds from the start of the replay and never go back. A replay lasts at most
+// 1,000,000 seconds, pointer positions lie within 100,000 pixels either way and a line has at
+// most 1,000 characters; the writer keeps to the same limits, so what it writes reads back.
 
 #include <stdexcept>
 #include <string>

@@ -19,6 +19,15 @@ const std::string kNoName;
 // How messages name the file as a whole where they would name a field.
 const std::string kTopLevel = "(top level)";
 
+// A name from the file for a message: an excerpt when it is long.
+std::string Shown(const std::string& name) {
+    constexpr std::size_t kShown = 40;
+    if (name.size() <= kShown) return name;
+    std::size_t cut = kShown - 3;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut) + "...";
+}
+
 // A parse failure: the field path and what is wrong with it.
 struct FieldError : std::runtime_error {
     FieldError(std::string field_, const std::string& what) : std::runtime_error(what), field(std::move(field_)) {}
@@ -111,7 +120,7 @@ std::string Layers::Read(std::string_view text, Layers& out, std::string& failed
     try {
         if (!doc.is_object()) throw FieldError(kTopLevel, "expected an object with \"layers\" and \"collisions\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "layers" && it.key() != "collisions") throw FieldError(it.key(), "unknown field");
+            if (it.key() != "layers" && it.key() != "collisions") throw FieldError(Shown(it.key()), "unknown field");
 
         out.names.fill(std::string());
         out.matrix.fill(0xFFFFFFFFu);
@@ -127,7 +136,7 @@ std::string Layers::Read(std::string_view text, Layers& out, std::string& failed
             if (!list[i].is_string()) throw FieldError(field, "expected a text (\"\" for an unnamed layer)");
             std::string name = list[i].get<std::string>();
             if (!name.empty() && out.NameToLayer(name) >= 0)
-                throw FieldError(field, "the name '" + name + "' is used twice");
+                throw FieldError(field, "the name '" + Shown(name) + "' is used twice");
             out.names[i] = std::move(name);
         }
 
@@ -138,9 +147,9 @@ std::string Layers::Read(std::string_view text, Layers& out, std::string& failed
             std::array<bool, kCount> listed{};
             std::array<std::uint32_t, kCount> wanted{};
             for (auto it = rows.begin(); it != rows.end(); ++it) {
-                const std::string field = "collisions." + it.key();
+                const std::string field = "collisions." + Shown(it.key());
                 int layer = out.NameToLayer(it.key());
-                if (layer < 0) throw FieldError(field, "no layer is named '" + it.key() + "'");
+                if (layer < 0) throw FieldError(field, "no layer is named '" + Shown(it.key()) + "'");
                 if (!it.value().is_array()) throw FieldError(field, "expected an array of layer names");
                 std::uint32_t mask = 0;
                 for (std::size_t j = 0; j < it.value().size(); ++j) {
@@ -148,7 +157,7 @@ std::string Layers::Read(std::string_view text, Layers& out, std::string& failed
                     const std::string entryField = field + "[" + std::to_string(j) + "]";
                     if (!entry.is_string()) throw FieldError(entryField, "expected a layer name");
                     int other = out.NameToLayer(entry.get<std::string>());
-                    if (other < 0) throw FieldError(entryField, "no layer is named '" + entry.get<std::string>() + "'");
+                    if (other < 0) throw FieldError(entryField, "no layer is named '" + Shown(entry.get<std::string>()) + "'");
                     mask |= 1u << static_cast<unsigned>(other);
                 }
                 listed[static_cast<std::size_t>(layer)] = true;
@@ -162,8 +171,8 @@ std::string Layers::Read(std::string_view text, Layers& out, std::string& failed
                     if (listed[ua] && listed[ub] && aAllows != bAllows) {
                         const std::string& lister = aAllows ? out.names[ua] : out.names[ub];
                         const std::string& other = aAllows ? out.names[ub] : out.names[ua];
-                        throw FieldError("collisions." + lister,
-                                         "lists '" + other + "' but collisions." + other + " does not list '" + lister + "'");
+                        throw FieldError("collisions." + Shown(lister), "lists '" + Shown(other) + "' but collisions." + Shown(other) +
+                                                                         " does not list '" + Shown(lister) + "'");
                     }
                     out.SetCollision(a, b, aAllows && bAllows);
                 }

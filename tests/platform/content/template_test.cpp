@@ -168,7 +168,7 @@ TEST_F(TemplateTest, ButtonBindingsCallTheirHandlersWhileTheTargetLives) {
 
 struct ErrorCase {
     const char* title;
-    const char* document;
+    std::string document;
     const char* object;
     const char* component;
     const char* field;
@@ -240,6 +240,62 @@ const ErrorCase kErrorCases[] = {
     {"invalid JSON",
      R"({"objects": [{"name": "BoxGift",}]})",
      "", "", "", "invalid JSON: parse error at line 1, column 33"},
+    {"number beyond double range",
+     R"({"objects": [{"name": "BoxGift", "position": [1e400, 0]}]})",
+     "", "", "", "invalid JSON: number overflow parsing '1e400'"},
+    {"float beyond its range",
+     R"({"objects": [{"name": "BoxGift", "components": [{"type": "Gadget", "speed": 1e300}]}]})",
+     "BoxGift", "Gadget", "speed", "expected number in range, got 1e+300"},
+    {"whole number beyond int",
+     R"({"objects": [{"name": "BoxGift", "components": [{"type": "Gadget", "count": 1e40}]}]})",
+     "BoxGift", "Gadget", "count", "expected int in range, got 1e+40"},
+    {"vector beyond float range",
+     R"({"objects": [{"name": "BoxGift", "components": [{"type": "Gadget", "target": [1e39, 0, 0]}]}]})",
+     "BoxGift", "Gadget", "target", "expected vector [x, y, z] of finite numbers, got [1e+39,0,0]"},
+    {"vector text that is no number",
+     R"({"objects": [{"name": "BoxGift", "components": [{"type": "Gadget", "size": "nan, 1"}]}]})",
+     "BoxGift", "Gadget", "size", "expected vector [x, y], got \"nan, 1\""},
+    {"vector text with an infinity",
+     R"({"objects": [{"name": "BoxGift", "components": [{"type": "Gadget", "target": "1, -inf, 0"}]}]})",
+     "BoxGift", "Gadget", "target", "expected vector [x, y, z], got \"1, -inf, 0\""},
+    {"vector text beyond float range",
+     R"({"objects": [{"name": "BoxGift", "components": [{"type": "Gadget", "size": "1e39, 1"}]}]})",
+     "BoxGift", "Gadget", "size", "expected vector [x, y], got \"1e39, 1\""},
+    {"hexadecimal vector text",
+     R"({"objects": [{"name": "BoxGift", "components": [{"type": "Gadget", "size": "0x10, 1"}]}]})",
+     "BoxGift", "Gadget", "size", "expected vector [x, y], got \"0x10, 1\""},
+    {"position beyond float range",
+     R"({"objects": [{"name": "BoxGift", "position": {"x": 1e300}}]})",
+     "BoxGift", "", "position", "expected vector [x, y, z] of finite numbers"},
+    {"rotation beyond float range",
+     R"({"objects": [{"name": "BoxGift", "rotation": -1e300}]})",
+     "BoxGift", "", "rotation", "expected degrees, got -1e+300"},
+    {"layer number that would wrap into range",
+     R"({"objects": [{"name": "BoxGift", "layer": 4294967298}]})",
+     "BoxGift", "", "layer", "expected layer name or number 0 to 31, got 4294967298"},
+    {"component index that would wrap into range",
+     R"({"objects": [{"name": "BoxGift", "components": [{"type": "Gadget", "marker": {"ref": "Coin", "index": 4294967296}}],
+         "children": [{"name": "Coin", "components": [{"type": "Marker"}]}]}]})",
+     "BoxGift", "Gadget", "marker", "expected component index 0 or more, got 4294967296"},
+    {"size without area",
+     R"({"size": [0, 1], "objects": [{"name": "BoxGift"}]})",
+     "", "", "size", "expected width and height more than 0, got [0,1]"},
+    {"name longer than a name may be",
+     R"({"objects": [{"name": "BoxGift", "children": [{"name": "Coin", "tag": ")" + std::string(300, 't') + R"("}]}]})",
+     "BoxGift/Coin", "", "tag", "expected at most 256 characters, got \"tttttttttttttttttttttttttttttttttttt..."},
+    {"template outside the templates",
+     R"({"objects": [{"name": "BoxGift", "children": [{"template": "../levels/level_01"}]}]})",
+     "BoxGift/../levels/level_01", "", "template",
+     "expected a template name, a path inside prefabs/ (\"enemies/walker\"), got \"../levels/level_01\""},
+    {"box collider of negative size",
+     R"({"objects": [{"name": "BoxGift", "components": [{"type": "BoxCollider2D", "size": [-1, 1]}]}]})",
+     "BoxGift", "BoxCollider2D", "size", "width and height must be more than 0"},
+    {"circle collider without radius",
+     R"({"objects": [{"name": "BoxGift", "components": [{"type": "CircleCollider2D", "radius": 0}]}]})",
+     "BoxGift", "CircleCollider2D", "radius", "must be more than 0"},
+    {"instance overriding a collider to a negative size",
+     R"({"objects": [{"name": "BoxGift", "children": [{"name": "Lid", "template": "lid", "overrides": {"BoxCollider2D.size": [1, -2]}}]}]})",
+     "BoxGift/Lid", "BoxCollider2D", "size", "width and height must be more than 0"},
 };
 
 class TemplateErrorTest : public TemplateTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -247,6 +303,7 @@ class TemplateErrorTest : public TemplateTest, public ::testing::WithParamInterf
 TEST_P(TemplateErrorTest, NamesFileObjectAndFieldAndBuildsNothing) {
     const ErrorCase& c = GetParam();
     ASSERT_TRUE(Add("coin", kCoin));
+    ASSERT_TRUE(Add("lid", R"({"objects": [{"name": "Lid", "components": [{"type": "BoxCollider2D", "size": [1, 0.2]}]}]})"));
     std::vector<ContentError> brokenErrors;
     ASSERT_FALSE(library.AddTemplate("broken", R"({"objects": [{"name": "Broken", "components": [{"type": "Marker", "value": 1.5}]}]})",
                                      "content/prefabs/broken.json", brokenErrors));

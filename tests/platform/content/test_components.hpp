@@ -12,6 +12,7 @@
 
 #include "platform/content/registry.hpp"
 #include "platform/content/tilemap.hpp"
+#include "platform/physics/collider_2d.hpp"
 
 namespace jf::test {
 
@@ -174,6 +175,8 @@ inline void RegisterTestComponents(Registry& r) {
     r.Component<Bounds>("Bounds").Field("points", &Bounds::points);
     r.Component<LevelList>("LevelList").Field("maps", &LevelList::maps);
     r.Component<Mover>("Mover").Field("path", &Mover::path).Field("duration", &Mover::duration);
+    r.Component<BoxCollider2D>("BoxCollider2D").Field("size", &BoxCollider2D::size).Field("offset", &BoxCollider2D::offset);
+    r.Component<CircleCollider2D>("CircleCollider2D").Field("radius", &CircleCollider2D::radius);
 }
 
 /// The running test's full name as a folder name (tests run in parallel processes).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <limits>
+
 #include "platform/input/replay_script.hpp"
 
 namespace jf {
@@ -60,6 +63,9 @@ TEST(ReplayScript, BadLinesNameTheFileTheLineAndTheProblem) {
         {"1.0 axis LeftZ 1", "r.replay:1: unknown axis \"LeftZ\""},
         {"1.0 axis LeftX 2", "r.replay:1: axis value \"2\" is not a number from -1 to 1"},
         {"1.0", "r.replay:1: missing action"},
+        {"1e300 tap Space", "r.replay:1: time 1e300 is beyond the 1000000 seconds a replay may last"},
+        {"0.1 pointer down 1e300 -1e300", "r.replay:1: pointer position \"1e300 -1e300\" is beyond 100000 pixels"},
+        {"0.1 pointer move inf 0", "r.replay:1: pointer position \"inf 0\" is not two numbers"},
     };
     for (const Case& c : cases) {
         try {
@@ -70,6 +76,62 @@ TEST(ReplayScript, BadLinesNameTheFileTheLineAndTheProblem) {
         }
     }
     EXPECT_THROW(ReplayScript::Load("/nonexistent/level.replay"), ReplayError);
+}
+
+TEST(ReplayScript, AVeryLongLineIsRejectedWithAnExcerptOnly) {
+    const std::string word(100000, '3');
+    try {
+        ReplayScript::Parse("1.0 down Right\n" + word + " tap Space\n", "r.replay");
+        FAIL() << "no error for a line of " << word.size() + 10 << " characters";
+    } catch (const ReplayError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("r.replay:2: the line is 100010 characters long, more than the 1000", 0), 0u) << what.substr(0, 300);
+        EXPECT_LT(what.size(), 300u);
+    }
+}
+
+TEST(ReplayScript, WhatTheWriterWritesReadsBack) {
+    // Steps made in code may hold any value; the writer keeps them within what a replay holds.
+    const float inf = std::numeric_limits<float>::infinity();
+    ReplayScript script;
+    ReplayStep late;
+    late.time = 1e300;
+    late.action = ReplayStep::Action::KeyTap;
+    late.key = Key::Space;
+    ReplayStep far;
+    far.time = 1e300;
+    far.action = ReplayStep::Action::PointerDown;
+    far.position = {inf, -3e38f};
+    ReplayStep nothing;
+    nothing.time = std::numeric_limits<double>::quiet_NaN();
+    nothing.action = ReplayStep::Action::PointerUp;
+    nothing.position = {std::numeric_limits<float>::quiet_NaN(), 1.0f};
+    script.steps = {late, far};
+    const std::string text = script.ToText();
+    const ReplayScript again = ReplayScript::Parse(text, "written.replay");
+    EXPECT_EQ(again.ToText(), text);
+    EXPECT_EQ(FormatReplayStep(far), "1000000.000 pointer down 100000 -100000");
+    EXPECT_EQ(FormatReplayStep(nothing), "0.000 pointer up 0 1");
+}
+
+TEST(ReplayScript, KeptCrashInputsAreRejectedNamingTheirFile) {
+    // Replays that once read back as something the reader rejects (huge times, "inf" positions).
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(JF_SOURCE_CONTENT_DIR).parent_path() / "fuzz" / "reproducers" / "replay";
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++seen;
+        const std::string path = entry.path().string();
+        try {
+            ReplayScript::Load(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const ReplayError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind(path + ":", 0), 0u) << what;
+            EXPECT_LT(what.size(), path.size() + 200) << what;
+        }
+    }
+    EXPECT_EQ(seen, 4);
 }
 
 }  // namespace
