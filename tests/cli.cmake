@@ -43,10 +43,19 @@ jf_cli_test(cli.check_content_names_broken_field content
   "flag_goal.json: object \"FlagGoal\", component \"BoxCollider2D\", field \"isTrigger\": expected true or false"
   "rm -rf ${JF_RUNS}/broken && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/broken && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' ${JF_RUNS}/broken/prefabs/flag_goal.json && ! ${JF_GAME} --check-content ${JF_RUNS}/broken")
 
-# One bad field is one message at its file; each level that uses the broken template says so
-# in one short line.
+# One bad field is one message at its file; each level that uses the broken template (every
+# level places a flag) says so in one short line.
+set(JF_ONE_FAULT_LINES "[^\n]*flag_goal.json[^\n]*expected true or false[^\n]*\n")
+set(JF_ONE_FAULT_COUNT 1)
+foreach(map IN LISTS JF_LEVEL_MAPS)
+  get_filename_component(level ${map} NAME_WE)
+  if(level MATCHES "^level_0*[1-9][0-9]*$")
+    string(APPEND JF_ONE_FAULT_LINES "[^\n]*${level}.tmj[^\n]*has errors\n")
+    math(EXPR JF_ONE_FAULT_COUNT "${JF_ONE_FAULT_COUNT} + 1")
+  endif()
+endforeach()
 jf_cli_test(cli.check_content_one_fault_one_message content
-  "[^\n]*flag_goal.json[^\n]*expected true or false[^\n]*\n[^\n]*level_01.tmj[^\n]*has errors\n[^\n]*level_02.tmj[^\n]*has errors\n[^\n]*level_03.tmj[^\n]*has errors\n4 problems in "
+  "${JF_ONE_FAULT_LINES}${JF_ONE_FAULT_COUNT} problems in "
   "rm -rf ${JF_RUNS}/one_fault && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/one_fault && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' ${JF_RUNS}/one_fault/prefabs/flag_goal.json && ! ${JF_GAME} --check-content ${JF_RUNS}/one_fault")
 
 # A pit left open names the level and its columns.
