@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "level_objects/head_hit_blocks.hpp"
@@ -29,6 +30,8 @@ struct Trick {
     /// Whether the trick ends the attempt.
     bool kills;
 };
+
+void PrintTo(const Trick& trick, std::ostream* out) { *out << trick.title; }
 
 bool Present(LevelFixture& f, const char* name) { return f.scene->Find(name) != nullptr; }
 float GravityScale(LevelFixture& f) { return f.body().gravityScale; }
