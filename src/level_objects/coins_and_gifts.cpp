@@ -22,6 +22,9 @@ void CoinMap::Activation() {
     if (blocks::Gone(gameObject())) return;
     if (GameObject* still = sprite.Get()) still->SetActive(false);
     if (SkeletonAnimation* spin = skeletonAnimation.Get()) {
+        // The spin outlives the coin, which goes at once: it stays with the level's spawned
+        // objects, fades out by itself and goes with them at the next teardown.
+        spin->transform().SetParent(blocks::MapPool(), true);
         spin->gameObject().SetActive(true);
         if (AnimationState* state = spin->state()) state->SetAnimation(0, "coin", false);
     }

@@ -37,10 +37,7 @@ bool Gone(const GameObject& go) {
     return go.destroyPending() || !go.activeInHierarchy() || go.scene().System<ObjectPool>().IsWaiting(go);
 }
 
-void Recycle(GameObject& go) {
-    if (go.destroyPending()) return;
-    go.scene().System<ObjectPool>().Recycle(go);
-}
+void Recycle(GameObject& go) { go.scene().System<ObjectPool>().Recycle(go); }
 
 void BreakSequence(Component& block) {
     GameObject& go = block.gameObject();
@@ -158,26 +155,24 @@ void BoxSplit::Split() {
 
 namespace {
 
-// The flip shared by both switches; false (and nothing done) while the switch rests.
-bool FlipGravity(Component& block, ComponentRef<Collider2D>& collider) {
+// The flip shared by both switches. Switching `collider` off for a second is what keeps one
+// touch from flipping twice: a probe or trigger entry that comes after it in the same step no
+// longer finds it.
+void FlipGravity(Component& block, ComponentRef<Collider2D>& collider) {
     Collider2D* c = collider.Get();
-    // Resting after a flip: a second probe of the same bump, or a second collider of the block
-    // that the first one left in reach, flips nothing.
-    if (c && !c->enabled()) return false;
     PlaySound(&S::blockSwitch);
     if (c) c->SetEnabled(false);
     Transform& t = block.transform();
     t.SetLocalScale(t.localScale().y == 1.0f ? Vec3{1, -1, 1} : Vec3{1, 1, 1});
     if (PlayerController* player = PlayerController::Instance()) player->SwitchGravity();
-    return true;
 }
 
 }  // namespace
 
 void BoxSwitch::Activation() {
-    if (Collider2D* c = collider.Get(); c && !c->enabled()) return;
     HeadActivation::Activation();
-    if (FlipGravity(*this, collider)) Invoke("ResetCollider", 1.0f, [this] { ResetCollider(); });
+    FlipGravity(*this, collider);
+    Invoke("ResetCollider", 1.0f, [this] { ResetCollider(); });
 }
 
 void BoxSwitch::ResetCollider() {
@@ -185,7 +180,8 @@ void BoxSwitch::ResetCollider() {
 }
 
 void BoxSwitchItem::Activation() {
-    if (FlipGravity(*this, collider)) Invoke("ResetCollider", 1.0f, [this] { ResetCollider(); });
+    FlipGravity(*this, collider);
+    Invoke("ResetCollider", 1.0f, [this] { ResetCollider(); });
 }
 
 void BoxSwitchItem::ResetCollider() {

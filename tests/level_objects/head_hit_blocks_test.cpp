@@ -333,18 +333,21 @@ TEST(BoxSwitch, ABumpFlipsGravityOnceAndTurnsTheBlockUpsideDown) {
 }
 
 TEST(BoxSwitch, BothHeadProbesOfOneRisingTriggerEntryFlipGravityOnce) {
-    // A gravity block with a solid box and, reaching lower, the trigger it switches off.
+    // A gravity block whose trigger reaches down around the head of a player standing still
+    // (which counts as rising): the first probe flips gravity and switches the block's solid box
+    // off; the second one, now cast downwards, starts inside the trigger that is left.
     BlockWorld w;
+    w.Ground({0, -0.5f}, {4, 1});
+    w.StartAt({0, 0});
+    w.Seconds(0.2f);
+    const float head = w.player().Interact()->headCheck->transform().position().y;
     GameObject& block = w.SpawnJson(R"({"objects": [{"name": "SwitchBoxGravity", "layer": "ObjectInteract",
-        "components": [{"type": "BoxSwitch", "collider": {"ref": ".", "index": 1}},
+        "components": [{"type": "BoxSwitch", "collider": {"ref": "."}},
                        {"type": "BoxCollider2D", "size": [1, 1]},
                        {"type": "BoxCollider2D", "size": [1, 1.6], "offset": [0, -0.3], "isTrigger": true}],
-        "children": [{"name": "Graphic"}]}]})", {0, 1.9f});
-    w.StartAt({0, 0});
-    w.Step(1);
-    w.body().velocity = {0, 1};
-    auto triggers = block.GetComponents<BoxCollider2D>();
-    w.player().OnTriggerEnter2D(*triggers[1]);
+        "children": [{"name": "Graphic"}]}]})", {0, head + 0.53f});
+    (void)block;
+    w.Step(1);  // the player standing still enters the trigger: the two probes of a rise
     EXPECT_EQ(GravitySign(w), -1.0f);
     EXPECT_EQ(w.Sounds(), Lines{"blockSwitch"});
 }
@@ -379,18 +382,29 @@ TEST(BoxSwitch, ThePlayerAndThenAnEnemyFlipGravityBackAndTheBlockEndsUpright) {
     }
 }
 
-TEST(BoxSwitchItem, EnteringItFlipsGravityWithoutABounceAndRestsASecond) {
+// A second collider on the player, as a foot collider would be, entering triggers with the first.
+void SecondCollider(BlockWorld& w) {
+    auto& second = w.player().gameObject().AddComponent<CapsuleCollider2D>();
+    second.size = {0.6f, 0.95f};
+    second.offset = {0, 0.48f};
+}
+
+TEST(BoxSwitchItem, EnteringItFlipsGravityOnceWithoutABounceAndRestsASecond) {
     BlockWorld w;
     w.Ground({0, -0.5f}, {20, 1});
+    SecondCollider(w);
     GameObject& item = w.Spawn("box_switch_item", {1.5f, 0.5f});
-    w.StartAt({0, 0});
-    w.Step(1);
     auto& flip = *item.GetComponent<BoxSwitchItem>();
-    flip.Activation();
-    flip.Activation();
-    EXPECT_EQ(GravitySign(w), -1.0f) << "once: its collider rests";
-    EXPECT_EQ(item.transform().position().y, 0.5f);
-    w.Seconds(1.05f);
+    w.StartAt({0, 0});
+    w.Press(Key::Right);
+    ASSERT_TRUE(w.RunUntil([&] { return !flip.collider->enabled(); }, 1.0f));
+    w.Release(Key::Right);
+    w.Step(1);
+    EXPECT_EQ(GravitySign(w), -1.0f) << "both colliders of the player entered: one flip";
+    EXPECT_EQ(item.transform().position().y, 0.5f) << "no bounce";
+    EXPECT_EQ(item.transform().localScale(), (Vec3{1, -1, 1}));
+    w.Seconds(1.0f);
+    EXPECT_TRUE(flip.collider->enabled());
     flip.Activation();
     EXPECT_EQ(GravitySign(w), 1.0f);
     EXPECT_EQ(w.Sounds(), (Lines{"blockSwitch", "blockSwitch"}));
@@ -399,10 +413,7 @@ TEST(BoxSwitchItem, EnteringItFlipsGravityWithoutABounceAndRestsASecond) {
 TEST(CoinMap, ACoinOfTheLevelCountsOnceEvenForTwoCollidersOfThePlayer) {
     BlockWorld w;
     w.Ground({0, -0.5f}, {20, 1});
-    // A second collider on the player, as a foot collider would be.
-    auto& second = w.player().gameObject().AddComponent<CapsuleCollider2D>();
-    second.size = {0.6f, 0.95f};
-    second.offset = {0, 0.48f};
+    SecondCollider(w);
     GameObject& coin = w.Spawn("coin_map", {2, 0.5f});
     ObjectRef ref = coin.Self();
     w.StartAt({0, 0});
@@ -426,6 +437,15 @@ TEST(CoinMap, CollectingItHidesTheStillCoinAndSpinsTheOther) {
     EXPECT_FALSE(spin->loop);
     map.Activation();
     EXPECT_EQ(w.player().coinCollected, 1);
+    const ComponentRef<SkeletonAnimation> spinning = map.skeletonAnimation;
+    ObjectRef coinRef = coin.Self();
+    w.Seconds(0.3f);
+    EXPECT_FALSE(coinRef);
+    ASSERT_TRUE(spinning) << "the spin plays on after the coin is gone";
+    EXPECT_TRUE(spinning->gameObject().activeInHierarchy());
+    MapManager::Instance()->DestroyCurrentMap();
+    w.Step(1);
+    EXPECT_TRUE(w.Released().empty()) << "and goes with the level";
 }
 
 }  // namespace
