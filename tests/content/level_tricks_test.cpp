@@ -1,6 +1,7 @@
 // The tricks of the shipped levels really fire: each case plays the start of a level the way a
 // first-time player would (the solution replay, cut short or with one jump moved) and looks at
-// what the player meets: the floor gone, the brick vanished, the gravity upside down, a death.
+// what the player meets: the floor gone, the brick vanished, the gravity upside down, an
+// invisible wall, a stone flown down as a step, and mostly a death.
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,12 @@ const Trick kTricks[] = {
                 block->transform().GetChild(0).gameObject().activeSelf() && f.feet().y < 1.0f;
      },
      true},
+    {"invisible_wall_stops_the_run", 5, nullptr,
+     "0.20 down Right\n0.59 tap Space\n2.20 tap Space\n3.42 tap Space\n4.35 tap Space\n5.62 tap Space",
+     [](LevelFixture& f) {
+         return f.feet().x > 73.0f && f.feet().x < 74.0f && f.body().velocity.x == 0.0f && f.feet().y == 2.0f;
+     },
+     false},
     {"coin_row_leads_into_a_gravity_switch", 6, nullptr, "0.20 down Right\n1.54 tap Space",
      [](LevelFixture& f) { return GravityScale(f) < 0.0f && f.feet().y > 10.0f; }, true},
     {"switch_box_puts_the_player_on_the_ceiling", 6, nullptr, "0.20 down Right\n3.29 tap Space",
@@ -85,6 +92,14 @@ const Trick kTricks[] = {
      false},
     {"ceiling_bricks_split_under_the_feet", 6, nullptr, "0.20 down Right\n3.29 tap Space",
      [](LevelFixture& f) { return SplitBricksOpen(f) > 0 && GravityScale(f) < 0.0f && f.feet().y > 10.0f; }, true},
+    {"bumped_stone_flies_down_into_the_pit", 6,
+     [](LevelFixture& f) { EXPECT_NEAR(f.scene->Find("FlyingStone")->transform().position().y, 5.5f, 1e-4f); },
+     "0.20 down Right\n3.29 tap Space\n4.34 tap Space\n7.29 up Right\n7.35 tap Space",
+     [](LevelFixture& f) {
+         const Vec3 stone = f.scene->Find("FlyingStone")->transform().position();
+         return std::abs(stone.x - 82.0f) < 1e-3f && std::abs(stone.y - 1.5f) < 1e-3f;
+     },
+     false},
 };
 
 class LevelTrick : public ::testing::TestWithParam<Trick> {};
