@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/app/app.hpp"
 #include "platform/app/command_line.hpp"
 #include "platform/app/line_file.hpp"
+#include "platform/app/stop_signals.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/content/content_check.hpp"
 #include "platform/content/engine_components.hpp"
@@ -44,12 +46,13 @@ namespace {
 
 const std::string kContentDir = JF_SOURCE_CONTENT_DIR;
 
-/// The levels played in this run, and how the last one ended. Until the screens exist, a
-/// finished level leads straight into the next start: a win into the next level, a loss into
-/// the same one again.
+/// The levels played in this run, and how the last one ended. A finished level leads straight
+/// into the next start, a second later: a win into the next level, a loss into the same one
+/// again.
 class Session {
 public:
-    Session(App& app, const CommandLine& options) : app(app), options(options) {
+    Session(App& app, const CommandLine& options, TemplateLibrary& library)
+        : app(app), options(options), library(library) {
         if (!options.traceFile.empty()) trace = std::make_unique<LineFile>(options.traceFile);
         EventBus& bus = app.scene().System<EventBus>();
         wonSub = bus.Subscribe(std::string(PlayerController::kWinEvent), [this](const EventValue&) { Finish("won"); });
@@ -81,8 +84,10 @@ public:
     /// The JSON line of a headless run.
     std::string Report() const {
         nlohmann::json line;
-        line["level"] = level;
-        line["outcome"] = outcome.value_or("timeout");
+        // No level is known when the game scene itself could not be loaded.
+        if (level > 0) line["level"] = level;
+        else line["level"] = nullptr;
+        line["outcome"] = outcome.value_or(stopped ? "stopped" : "timeout");
         double seconds = (outcome ? outcomeAt : app.scene().time().time) - levelStart;
         line["seconds"] = std::round(seconds * 100.0) / 100.0;
         line["deaths"] = deaths;
@@ -91,6 +96,16 @@ public:
     }
 
     bool failed() const { return broken; }
+    /// The run was ended from outside (a stop signal) before its outcome.
+    void MarkStopped() { stopped = true; }
+    /// The run could not start its game scene: nothing was played.
+    void MarkBroken() {
+        broken = true;
+        if (!outcome) {
+            level = options.level.value_or(0);
+            outcome = "broken";
+        }
+    }
 
 private:
     void StartLevel(int number) {
@@ -101,8 +116,16 @@ private:
             Log::Error("there is no level " + std::to_string(number) + " (the game has " +
                        std::to_string(maps->levelCount()) + ")");
             broken = true;
+            level = number;
             outcome = "missing";
             outcomeAt = app.scene().time().time;
+            if (Application* application = app.scene().Service<Application>(); application && !application->headless)
+                application->Fail("There is no level " + std::to_string(number),
+                                  {"the game has " + std::to_string(maps->levelCount()) + " levels"});
+            return;
+        }
+        if (!maps->prefabMaps[static_cast<std::size_t>(number - 1)]) {
+            LevelBroken(number);
             return;
         }
         level = number;
@@ -128,6 +151,56 @@ private:
         }
     }
 
+    // A level whose map could not be loaded: a headless run or a window started on it ends
+    // with its problems; a window that came to it from another level goes on to the next one.
+    void LevelBroken(int number) {
+        std::vector<std::string> problems = LevelProblems(number);
+        std::string headline = "level " + std::to_string(number) + " could not be loaded";
+        Log::Error(headline + (problems.empty() ? "" : ":"));
+        for (const std::string& p : problems) Log::Error("  " + p);
+        MapManager* maps = MapManager::Registered();
+        if (!options.level && !app.scene().Service<Application>()->headless && maps) {
+            for (int step = 1; step < maps->levelCount(); ++step) {
+                int next = (number - 1 + step) % maps->levelCount() + 1;
+                if (maps->prefabMaps[static_cast<std::size_t>(next - 1)]) {
+                    Log::Error("going on with level " + std::to_string(next));
+                    StartLevel(next);
+                    return;
+                }
+            }
+        }
+        broken = true;
+        level = number;
+        outcome = "broken";
+        outcomeAt = app.scene().time().time;
+        if (problems.empty()) problems.push_back("the game scene has no map for it (prefabMaps of scenes/game.json)");
+        if (Application* application = app.scene().Service<Application>(); application && !application->headless)
+            application->Fail("Level " + std::to_string(number) + " could not be loaded", std::move(problems));
+    }
+
+    // What is wrong with the map file of level `number`, read again from the library, followed
+    // by the problems of the templates it names as broken (a typo in a template shows there).
+    std::vector<std::string> LevelProblems(int number) {
+        std::vector<std::string> names = library.LevelNames();
+        std::vector<std::string> out;
+        if (number < 1 || number > static_cast<int>(names.size())) return out;
+        std::vector<ContentError> errors;
+        library.Get(names[static_cast<std::size_t>(number - 1)], &errors);
+        const std::string opening = "template \"", closing = "\" has errors";
+        std::set<std::string> looked;
+        for (std::size_t i = 0; i < errors.size(); ++i) {
+            out.push_back(errors[i].What());
+            const std::string message = errors[i].message;
+            for (std::size_t at = message.find(opening); at != std::string::npos; at = message.find(opening, at + 1)) {
+                std::size_t from = at + opening.size(), to = message.find(closing, from);
+                if (to == std::string::npos) break;
+                std::string name = message.substr(from, to - from);
+                if (looked.insert(name).second) library.Get(name, &errors);
+            }
+        }
+        return out;
+    }
+
     void Finish(const char* how) {
         if (!levelStarted || outcome) return;
         outcome = how;
@@ -137,7 +210,7 @@ private:
         PlayerController* player = PlayerController::Registered();
         coins = player ? player->coinCollected : 0;
         if (options.level) return;  // a run of one level ends here
-        // Without screens, the next attempt follows at once.
+        // The next attempt follows a second later.
         pendingRestart = true;
         restartAt = outcomeAt + 1.0;
         MapManager* maps = MapManager::Registered();
@@ -168,6 +241,7 @@ private:
 
     App& app;
     const CommandLine& options;
+    TemplateLibrary& library;
     std::unique_ptr<LineFile> trace;
     Subscription wonSub;
     Subscription lostSub;
@@ -176,6 +250,7 @@ private:
     bool replayStarted = false;
     bool recordStarted = false;
     bool broken = false;
+    bool stopped = false;
     int level = 0;
     double levelStart = 0.0;
     std::optional<std::string> outcome;
@@ -216,18 +291,28 @@ int CheckContentCommand(const CommandLine& options) {
     return RunContentCheck(content.contentDir(), content.registry(), MapManager::CheckRules(content.registry()), std::cout);
 }
 
+std::vector<std::string> Messages(const std::vector<ContentError>& errors) {
+    std::vector<std::string> out;
+    for (const ContentError& e : errors) out.push_back(e.What());
+    return out;
+}
+
 int Play(const CommandLine& options) {
     bool headless = options.mode == CommandLine::Mode::Headless;
+    // Before SDL starts, so that Ctrl+C and SIGTERM end the run through its normal exit.
+    StopSignals::Install();
     std::string dataDir = ResolveDataDir(options.dataDir);
     std::shared_ptr<Prefs> prefs = SqlitePrefs::Open(SettingsPath(dataDir));
     auto analytics = std::make_shared<JsonLinesAnalytics>(dataDir + "/analytics.jsonl");
 
     // The content outlives the run: the scene loader may still be reading files when it ends.
-    GameContent content(kContentDir);
+    GameContent content(options.contentDir.empty() ? kContentDir : options.contentDir);
     AppSettings settings;
     settings.headless = headless;
     settings.fullscreen = options.fullscreen;
     settings.mute = options.mute || headless;
+    settings.width = options.width;
+    settings.height = options.height;
     std::string error;
     std::unique_ptr<App> app = App::Open(settings, &error);
     if (!app) {
@@ -242,22 +327,41 @@ int Play(const CommandLine& options) {
     std::shared_ptr<AsyncOperation> first = scene.System<SceneLoader>().LoadAsync(0);
 
     if (!options.screenshotFile.empty()) app->ScheduleScreenshot(options.screenshotFile, options.screenshotAt);
-    Session session(*app, options);
-    bool screenshotOnly = headless && !options.screenshotFile.empty() && !options.level;
+    Session session(*app, options, *content.library());
+    // A headless picture ends the run once taken, unless a replay or a time limit asks for more.
+    bool stopAfterPicture = headless && !options.screenshotFile.empty() && options.replayFile.empty() &&
+                            !options.maxSecondsGiven;
     double limit = (headless || options.maxSecondsGiven) ? options.maxSeconds : 0.0;
-    app->Run(limit, [&] {
-        if (first->failed()) return true;
+    Application* application = scene.Service<Application>();
+    RunEnd end = app->Run(limit, [&] {
+        if (first->failed()) {
+            application->Fail("The game cannot start: scene \"" + first->scene() + "\" could not be loaded",
+                              Messages(first->errors()));
+            return true;
+        }
         bool over = session.AfterFrame();
-        if (screenshotOnly && app->runTime() >= options.screenshotAt) return true;
+        if (stopAfterPicture && !app->screenshotPending()) return true;
         return over || session.failed();
     });
-    if (first->failed()) {
-        for (const ContentError& e : first->errors()) std::cerr << "jestfall: " << e.What() << "\n";
-        return 1;
+
+    int status = 0;
+    if (const RunFailure* failed = app->failure()) {
+        // The problems themselves were printed as they were found.
+        std::cerr << "jestfall: " << failed->title << " (" << failed->problems.size()
+                  << (failed->problems.size() == 1 ? " problem" : " problems") << ")\n";
+        session.MarkBroken();
+        status = 1;
+    }
+    if (end == RunEnd::Signalled) session.MarkStopped();
+    if (app->screenshotPending() && end != RunEnd::Signalled && !app->failure()) {
+        std::cerr << "jestfall: the run ended at " << app->runTime() << " s, before the screenshot at --at "
+                  << options.screenshotAt << " s; no picture was written\n";
+        status = 1;
     }
     if (headless) std::cout << session.Report() << std::endl;
-    if (!app->lastError().empty()) return 1;
-    return session.failed() ? 1 : 0;
+    if (!app->lastError().empty() || session.failed()) status = 1;
+    if (end == RunEnd::Signalled) return StopSignals::ExitStatus(StopSignals::Received());
+    return status;
 }
 
 }  // namespace

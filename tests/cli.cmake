@@ -102,3 +102,117 @@ jf_cli_test(cli.prefs_reports_a_folder_in_place core "settings database [^\n]*/s
 # A start on a database that cannot be opened plays on in memory and leaves it alone.
 jf_cli_test(cli.unopenable_prefs_play_in_memory core "settings database [^\n]*/settings.db cannot be opened[^\n]*in memory only.*\"outcome\".*start left the folder"
   "D=${JF_RUNS}/prefs_unopenable && rm -rf $D && mkdir -p $D/settings.db/kept && ${JF_GAME} --headless --level 1 --max-seconds 1 --data-dir $D && test -d $D/settings.db/kept && echo start left the folder")
+
+# --- Runs, the window and the command line -------------------------------------------------
+# Copies of the content that a designer might have, each with one change.
+set(JF_COPY "rm -rf ${JF_RUNS}/copies/NAME && mkdir -p ${JF_RUNS}/copies && cp -r content ${JF_RUNS}/copies/NAME")
+
+# What is drawn never changes what is played: the trace of a run is the same byte for byte
+# with and without a picture, and with two runs at once on one core (where taskset exists).
+find_program(JF_TASKSET taskset)
+if(JF_TASKSET)
+  set(JF_ONE_CORE "${JF_TASKSET} -c 0")
+else()
+  set(JF_ONE_CORE "")
+endif()
+set(JF_SAME_RUN "${JF_GAME} --headless --level 1 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_01.replay")
+jf_cli_test(cli.headless_trace_same_with_picture_and_on_one_core core ""
+  "rm -rf ${JF_RUNS}/same && mkdir -p ${JF_RUNS}/same && cd ${JF_RUNS}/same \
+   && ${JF_SAME_RUN} --trace plain.jsonl --data-dir a > plain.out \
+   && ${JF_SAME_RUN} --trace shot.jsonl --screenshot shot.png --at 3 --data-dir b > shot.out \
+   && { ${JF_ONE_CORE} ${JF_SAME_RUN} --trace one.jsonl --data-dir c > one.out & } \
+   && ${JF_ONE_CORE} ${JF_SAME_RUN} --trace two.jsonl --screenshot two.png --at 5 --data-dir d > two.out && wait \
+   && grep -q '\"outcome\":\"won\"' plain.out && test -s shot.png && test -s two.png \
+   && for run in shot one two\ndo cmp plain.jsonl $run.jsonl && cmp plain.out $run.out || exit 1\ndone")
+
+# A picture ends a headless run unless a replay or a time limit asks for more; a picture after
+# the end of the run is an error, not a silent success.
+jf_cli_test(cli.headless_picture_ends_the_run core ""
+  "rm -rf ${JF_RUNS}/picture && mkdir -p ${JF_RUNS}/picture && cd ${JF_RUNS}/picture && ${JF_GAME} --headless --level 1 --screenshot at2.png --at 2 --trace at2.jsonl --data-dir a > at2.out && test -s at2.png && grep -q '\"outcome\":\"timeout\"' at2.out && tail -n 1 at2.jsonl | grep -q '\"t\":1\\.[5-9]' && ! ${JF_GAME} --headless --level 1 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_01.replay --screenshot late.png --at 50 --data-dir b 2> late.err > late.out && grep -q 'before the screenshot at --at 50' late.err && grep -q '\"outcome\":\"won\"' late.out && test ! -e late.png && ! ${JF_GAME} --headless --screenshot never.png --at 30 --max-seconds 10 2> never.err && grep -q 'after the end of the run' never.err")
+
+# A level that is not there is reported by the number asked for.
+jf_cli_test(cli.missing_level_reports_its_number core ""
+  "rm -rf ${JF_RUNS}/missing && ! ${JF_GAME} --headless --level 4 --data-dir ${JF_RUNS}/missing > ${JF_RUNS}/missing.out && grep -q '\"level\":4,\"outcome\":\"missing\"' ${JF_RUNS}/missing.out")
+
+# Broken content ends a headless run at once with status 1, naming the field, instead of a
+# loading screen that never ends and a run that times out as if all were well: a template
+# that the levels use leaves them out of the game, a broken game scene stops it from starting.
+string(REPLACE NAME broken_template JF_COPY_BROKEN_TEMPLATE "${JF_COPY}")
+jf_cli_test(cli.broken_template_stops_the_run content ""
+  "${JF_COPY_BROKEN_TEMPLATE} && cd ${JF_RUNS}/copies \
+   && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' broken_template/prefabs/flag_goal.json \
+   && ! ${JF_GAME} --headless --level 1 --max-seconds 60 --content-dir broken_template --data-dir broken_template.data > broken_template.out 2> broken_template.err \
+   && grep -q 'flag_goal.json: object \"FlagGoal\", component \"BoxCollider2D\", field \"isTrigger\"' broken_template.err \
+   && grep -q 'level 1 could not be loaded' broken_template.err && grep -q '\"level\":1,\"outcome\":\"broken\"' broken_template.out")
+string(REPLACE NAME broken_scene JF_COPY_BROKEN_SCENE "${JF_COPY}")
+jf_cli_test(cli.broken_game_scene_stops_the_run content ""
+  "${JF_COPY_BROKEN_SCENE} && cd ${JF_RUNS}/copies \
+   && sed -i 's/\"orthographicSize\": 5.0/\"orthographicSize\": \"five\"/' broken_scene/scenes/game.json \
+   && ! ${JF_GAME} --headless --level 1 --max-seconds 60 --content-dir broken_scene --data-dir broken_scene.data > broken_scene.out 2> broken_scene.err \
+   && grep -q 'game.json: object \"Main Camera\", component \"Camera\", field \"orthographicSize\"' broken_scene.err \
+   && grep -q 'The game cannot start' broken_scene.err && tail -n 1 broken_scene.err | grep -q '(1 problem)' \
+   && grep -q '\"outcome\":\"broken\"' broken_scene.out")
+
+# A level whose map is broken, or missing from the game scene, is reported by its number and
+# stops the run; the other levels still play.
+string(REPLACE NAME broken_level JF_COPY_BROKEN_LEVEL "${JF_COPY}")
+jf_cli_test(cli.broken_level_is_reported core ""
+  "${JF_COPY_BROKEN_LEVEL} && cd ${JF_RUNS}/copies && sed -i 's/\"level_02\"/null/' broken_level/scenes/game.json && ! ${JF_GAME} --headless --level 2 --content-dir broken_level --data-dir broken_level.a > broken_level.out 2> broken_level.err && grep -q '\"level\":2,\"outcome\":\"broken\"' broken_level.out && grep -q 'level 2 could not be loaded' broken_level.err && ${JF_GAME} --headless --level 3 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_03.replay --content-dir broken_level --data-dir broken_level.b | grep -q '\"outcome\":\"won\"'")
+string(REPLACE NAME broken_map JF_COPY_BROKEN_MAP "${JF_COPY}")
+jf_cli_test(cli.broken_level_map_is_named core ""
+  "${JF_COPY_BROKEN_MAP} && cd ${JF_RUNS}/copies && sed -i 's/\"value\": \"3, 1.5, -10\"/\"value\": \"three\"/' broken_map/levels/level_02.tmj && ! ${JF_GAME} --headless --level 2 --max-seconds 60 --content-dir broken_map --data-dir broken_map.data > broken_map.out 2> broken_map.err && grep -q 'level_02.tmj' broken_map.err && grep -q 'offsetCam' broken_map.err && grep -q '\"level\":2,\"outcome\":\"broken\"' broken_map.out \
+   && ${JF_GAME} --headless --level 3 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_03.replay --content-dir broken_map --data-dir broken_map.b | grep -q '\"outcome\":\"won\"'")
+
+# A designer's copy of the content is played, checked and pictured with the same binary: here
+# its second level is a copy of the first, which the first level's replay wins.
+string(REPLACE NAME designer JF_COPY_DESIGNER "${JF_COPY}")
+jf_cli_test(cli.content_dir_plays_its_own_levels content ""
+  "${JF_COPY_DESIGNER} && cd ${JF_RUNS}/copies && cp designer/levels/level_01.tmj designer/levels/level_02.tmj && ${JF_GAME} --headless --level 2 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_01.replay --content-dir designer --data-dir designer.a | grep -q '\"level\":2,\"outcome\":\"won\"' && ! ${JF_GAME} --headless --level 2 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_01.replay --data-dir designer.b | grep -q '\"outcome\":\"won\"' && ${JF_GAME} --content-dir designer --check-content | grep -q 'is sound' && ${JF_GAME} --headless --level 2 --content-dir designer --screenshot designer.png --at 1 --data-dir designer.c > /dev/null && test -s designer.png")
+
+# The world keeps its 16:9 picture whole in a wide, a portrait and a flat window; the PNGs
+# are left in build/<preset>/screenshots to look at.
+foreach(size 1280x720 400x700 1200x400)
+  string(REPLACE x ";" wh ${size})
+  list(GET wh 0 w)
+  list(GET wh 1 h)
+  jf_cli_test(cli.picture_${size} render ""
+    "rm -rf ${JF_RUNS}/shape_${size} && mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ${JF_GAME} --headless --level 1 --size ${size} --screenshot ${CMAKE_BINARY_DIR}/screenshots/level_01_${size}.png --at 2 --data-dir ${JF_RUNS}/shape_${size} > /dev/null && set -- $(od -An -tu4 --endian=big -j16 -N8 ${CMAKE_BINARY_DIR}/screenshots/level_01_${size}.png) && test $1 = ${w} && test $2 = ${h}")
+endforeach()
+
+# SIGTERM and SIGINT end a headless run at once through its normal exit: the status says which
+# signal, the trace and the recording are written and the progress is stored.
+foreach(signal TERM INT)
+  if(signal STREQUAL TERM)
+    set(status 143)
+  else()
+    set(status 130)
+  endif()
+  # A watchdog kills a run that is not gone 10 s after the signal, which then fails the test.
+  jf_cli_test(cli.sig${signal}_ends_a_headless_run core ""
+    "rm -rf ${JF_RUNS}/sig${signal} && mkdir -p ${JF_RUNS}/sig${signal} && cd ${JF_RUNS}/sig${signal} \
+     && { ${JF_GAME} --headless --level 2 --max-seconds 1000000 --trace trace.jsonl --record rec.replay --data-dir data > out.txt & } \
+     && pid=$! && i=0 \
+     && while ! grep -q game_play_level_2 data/analytics.jsonl 2> /dev/null && test $i -lt 600\ndo sleep 0.1\ni=$((i + 1))\ndone \
+     && kill -${signal} $pid && { { sleep 10 && kill -KILL $pid\n} > /dev/null 2>&1 & } && dog=$! \
+     && { wait $pid\nstatus=$?\nkill $dog 2> /dev/null\ntest $status -eq ${status}\n} \
+     && grep -q '\"outcome\":\"stopped\"' out.txt && test -s rec.replay && tail -c 1 trace.jsonl | od -c | grep -q '\\\\n' \
+     && ${JF_GAME} --prefs --data-dir data | grep -q '\"LevelPlay\":2'")
+endforeach()
+
+# Without a sound device the game says so in one line, not with a page of library messages
+# (a window on the offscreen video driver, with sound asked of an ALSA device that is not there).
+add_test(NAME cli.no_sound_device_is_one_line
+  COMMAND sh -c "rm -rf ${JF_RUNS}/nosound && mkdir -p ${JF_RUNS} && ${JF_GAME} --windowed --level 1 --max-seconds 1 --data-dir ${JF_RUNS}/nosound 2> ${JF_RUNS}/nosound.err && cat ${JF_RUNS}/nosound.err && grep -q 'no sound device could be opened' ${JF_RUNS}/nosound.err && test $(grep -c . ${JF_RUNS}/nosound.err) -eq 1"
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(cli.no_sound_device_is_one_line PROPERTIES LABELS render
+  ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=alsa;AUDIODEV=jf_no_such_device;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
+
+if(JF_XVFB_RUN)
+  # A window whose content cannot be loaded shows the problems and exits non-zero.
+  string(REPLACE NAME broken_template_window JF_COPY_BROKEN_WINDOW "${JF_COPY}")
+  add_test(NAME cli.window_shows_content_problems
+    COMMAND sh -c "${JF_COPY_BROKEN_WINDOW} && cd ${JF_RUNS}/copies && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' broken_template_window/prefabs/flag_goal.json && mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ! ${JF_XVFB_RUN} -a -s '-screen 0 1280x720x24' ${JF_GAME} --windowed --mute --max-seconds 2 --content-dir broken_template_window --screenshot ${CMAKE_BINARY_DIR}/screenshots/content_problems.png --at 1 --data-dir broken_template_window.data 2> window.err && grep -q 'isTrigger' window.err && test -s ${CMAKE_BINARY_DIR}/screenshots/content_problems.png"
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(cli.window_shows_content_problems PROPERTIES LABELS render
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
+endif()

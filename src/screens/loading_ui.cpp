@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/game_registry.hpp"
 #include "platform/app/app.hpp"
 #include "platform/content/registry.hpp"
 #include "platform/content/scene_loader.hpp"
 #include "platform/engine/scene.hpp"
-#include "platform/log/log.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 
@@ -32,8 +32,13 @@ Routine LoadingUI::LoadAsyncGame(int sceneIndex) {
     op->allowSceneActivation = false;
     for (;;) {
         if (op->isDone()) {
+            // The loader has printed the problems; the run shows them instead of the bar.
             if (op->failed())
-                for (const ContentError& e : op->errors()) Log::Error(e.What());
+                if (Application* app = scene().Service<Application>()) {
+                    std::vector<std::string> problems;
+                    for (const ContentError& e : op->errors()) problems.push_back(e.What());
+                    app->Fail("The game cannot start: scene \"" + op->scene() + "\" has problems", std::move(problems));
+                }
             co_return;
         }
         float p = op->progress();

@@ -16,6 +16,7 @@
 #include "platform/content/template_library.hpp"
 #include "platform/content/tilemap.hpp"
 #include "platform/content/test_components.hpp"
+#include "support/case_names.hpp"
 
 namespace jf::test {
 namespace {
@@ -207,12 +208,7 @@ TEST_P(ContentCheckDamage, BrokenCopyFailsWithAClearMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentCheckDamage, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<Damage>& param) {
-                             std::string name = param.param.title;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         jf::testing::ByTitle());
 
 TEST(ContentCheck, OneBadFieldIsOneMessageAtItsFile) {
     ContentCopy copy;

@@ -11,6 +11,7 @@
 #include "core/map_manager.hpp"
 #include "platform/content/content_check.hpp"
 #include "platform/content/test_components.hpp"
+#include "support/case_names.hpp"
 
 namespace jf::test {
 namespace {
@@ -134,12 +135,7 @@ TEST_P(FuzzFinding, IsAnErrorOfItsFileAndTheCheckGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, FuzzFinding, ::testing::ValuesIn(kFindings_),
-                         [](const ::testing::TestParamInfo<Finding>& param) {
-                             std::string name = param.param.title;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         jf::testing::ByTitle());
 
 }  // namespace
 }  // namespace jf::test

@@ -4,12 +4,15 @@
 
 #include <cstdlib>
 
+#include "platform/app/problem_screen.hpp"
+#include "platform/app/stop_signals.hpp"
 #include "platform/audio/audio_device.hpp"
 #include "platform/content/scene_loader.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/log/log.hpp"
 #include "platform/render/frame_limiter.hpp"
+#include "platform/render/render_system.hpp"
 #include "platform/render/window.hpp"
 #include "platform/ui/replay_player.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -39,9 +42,9 @@ std::unique_ptr<App> App::Open(const AppSettings& settings, std::string* errorOu
         return nullptr;
     }
     app->world = std::make_unique<Scene>(settings.seed);
-    auto application = std::make_shared<Application>();
-    application->headless = settings.headless;
-    app->world->SetService<Application>(application);
+    app->application = std::make_shared<Application>();
+    app->application->headless = settings.headless;
+    app->world->SetService<Application>(app->application);
     app->world->SetService<AudioDevice>(settings.mute ? AudioDevice::Silent() : AudioDevice::Open());
     app->inputBridge = std::make_unique<SdlInputBridge>();
     return app;
@@ -50,6 +53,7 @@ std::unique_ptr<App> App::Open(const AppSettings& settings, std::string* errorOu
 App::~App() {
     FinishRecording();
     // Objects go before the window and the sound device they draw and play on.
+    problemScreen.reset();
     world.reset();
     inputBridge.reset();
     screen.reset();
@@ -72,29 +76,36 @@ void App::ScheduleScreenshot(std::string path, double atSeconds) {
     screenshotTaken = false;
 }
 
+const RunFailure* App::failure() const {
+    return application && application->failure ? &*application->failure : nullptr;
+}
+
 bool App::PumpEvents() {
     bool quit = false;
     SDL_Event event;
     Input& input = world->System<Input>();
     while (SDL_PollEvent(&event)) {
-        if (config.headless) continue;  // a headless run only takes its replay
         if (screen->HandleEvent(event)) quit = true;
         inputBridge->Handle(event, input, screen->width(), screen->height());
     }
     return !quit;
 }
 
+void App::TakeScreenshotIfDue() {
+    if (screenshotTaken || elapsed + 1e-9 < screenshotAt) return;
+    screenshotTaken = true;
+    std::string why;
+    if (!screen->Screenshot(screenshotPath, &why)) {
+        error = "cannot write the screenshot " + screenshotPath + ": " + why;
+        Log::Error(error);
+    }
+}
+
 void App::DrawFrame() {
     DrawScene(*world, screen->renderer());
-    if (!screenshotTaken && elapsed + 1e-9 >= screenshotAt) {
-        screenshotTaken = true;
-        std::string why;
-        if (!screen->Screenshot(screenshotPath, &why)) {
-            error = "cannot write the screenshot " + screenshotPath + ": " + why;
-            Log::Error(error);
-        }
-    }
-    screen->Present();
+    TakeScreenshotIfDue();
+    // A headless frame is drawn only for its picture; nobody sees it presented.
+    if (!config.headless) screen->Present();
 }
 
 void App::FinishRecording() {
@@ -104,23 +115,58 @@ void App::FinishRecording() {
     recorder.reset();
 }
 
+RunEnd App::ShowFailure(double maxSeconds) {
+    FinishRecording();
+    const RunFailure& failed = *application->failure;
+    if (config.headless) return RunEnd::Failed;
+    problemScreen = std::make_unique<ProblemScreen>(failed.title, failed.problems, config.fontDir);
+    FrameLimiter limiter;
+    limiter.targetFrameRate = 30;
+    for (;;) {
+        if (StopSignals::Received()) return RunEnd::Signalled;
+        SDL_Event event;
+        bool quit = false;
+        while (SDL_PollEvent(&event)) {
+            if (screen->HandleEvent(event)) quit = true;
+            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) quit = true;
+        }
+        if (quit) return RunEnd::Failed;
+        problemScreen->Draw(screen->renderer());
+        TakeScreenshotIfDue();
+        screen->Present();
+        if (maxSeconds > 0.0 && elapsed >= maxSeconds) return RunEnd::Failed;
+        elapsed += limiter.Tick();
+    }
+}
+
 RunEnd App::Run(double maxSeconds, const std::function<bool()>& stop, const std::function<void()>& afterFrame) {
     FrameLimiter limiter;
-    Application* application = world->Service<Application>();
+    RenderSystem& render = world->System<RenderSystem>();
     double dt = 0.0;
     for (;;) {
-        if (!PumpEvents()) {
+        if (StopSignals::Received()) {
+            FinishRecording();
+            return RunEnd::Signalled;
+        }
+        // A headless run takes only its replay: the window's events are never read.
+        if (!config.headless && !PumpEvents()) {
             FinishRecording();
             return RunEnd::Closed;
         }
         if (config.headless)
             if (SceneLoader* loader = world->FindSystem<SceneLoader>()) loader->WaitUntilRead();
         if (replay) replay->Advance(elapsed - replayOrigin, *world);
+        // The camera and the canvas lay themselves out for the window as it is now, whether or
+        // not this frame is drawn.
+        render.SetScreenSize({static_cast<float>(screen->width()), static_cast<float>(screen->height())});
         world->Frame(static_cast<float>(dt));
         if (recorder) recorder->Capture(elapsed - recordOrigin, *world);
-        DrawFrame();
+        if (application->failure) return ShowFailure(maxSeconds);
+        if (!config.headless || (!screenshotTaken && elapsed + 1e-9 >= screenshotAt)) DrawFrame();
         if (afterFrame) afterFrame();
-        if (stop && stop()) {
+        bool stopNow = stop && stop();
+        if (application->failure) return ShowFailure(maxSeconds);
+        if (stopNow) {
             FinishRecording();
             return RunEnd::Stopped;
         }
@@ -131,7 +177,7 @@ RunEnd App::Run(double maxSeconds, const std::function<bool()>& stop, const std:
         if (config.headless) {
             dt = config.headlessFrame;
         } else {
-            limiter.targetFrameRate = application ? application->targetFrameRate : -1;
+            limiter.targetFrameRate = application->targetFrameRate;
             dt = limiter.Tick();
         }
         elapsed += dt;

@@ -1,10 +1,16 @@
 #include "platform/app/command_line.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace jf {
 namespace {
+
+// Window and picture sides the game lays itself out for.
+constexpr int kMinSide = 64;
+constexpr int kMaxSide = 8192;
 
 bool ParseInt(const std::string& text, int& out) {
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -15,7 +21,21 @@ bool ParseSeconds(const std::string& text, double& out) {
     if (text.empty()) return false;
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && out >= 0.0;
+    return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0.0;
+}
+
+// "1280x720": two whole numbers of pixels.
+bool ParseSize(const std::string& text, int& w, int& h) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    return ParseInt(text.substr(0, x), w) && ParseInt(text.substr(x + 1), h) && w >= kMinSide && h >= kMinSide &&
+           w <= kMaxSide && h <= kMaxSide;
+}
+
+std::string Number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
 }
 
 }  // namespace
@@ -27,12 +47,18 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     bool prefs = false;
     bool check = false;
     bool atGiven = false;
+    std::string checkDir;
+    std::vector<std::string> contentDirs;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 result.error = a + " needs a value";
+                return false;
+            }
+            if (args[i + 1].empty()) {
+                result.error = a + " needs a value, not an empty text";
                 return false;
             }
             out = args[++i];
@@ -58,7 +84,23 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             prefs = true;
         } else if (a == "--check-content") {
             check = true;
-            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.contentDir = args[++i];
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                if (args[i + 1].empty()) {
+                    result.error = "--check-content needs a folder, not an empty text";
+                    return result;
+                }
+                checkDir = args[++i];
+            }
+        } else if (a == "--content-dir") {
+            if (!value(v)) return result;
+            contentDirs.push_back(v);
+        } else if (a == "--size") {
+            if (!value(v)) return result;
+            if (!ParseSize(v, o.width, o.height)) {
+                result.error = "--size takes a width and a height in pixels from " + std::to_string(kMinSide) + " to " +
+                               std::to_string(kMaxSide) + " such as 1280x720, not \"" + v + "\"";
+                return result;
+            }
         } else if (a == "--level") {
             if (!value(v)) return result;
             int n = 0;
@@ -78,8 +120,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--max-seconds" || a == "--at") {
             if (!value(v)) return result;
             double s = 0.0;
-            if (!ParseSeconds(v, s)) {
-                result.error = a + " takes a number of seconds, not \"" + v + "\"";
+            if (!ParseSeconds(v, s) || (a == "--max-seconds" && s <= 0.0)) {
+                result.error = a + (a == "--at" ? " takes a number of seconds from 0" : " takes a positive number of seconds") +
+                               ", not \"" + v + "\"";
                 return result;
             }
             if (a == "--at") {
@@ -103,10 +146,23 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         result.error = "--at goes with --screenshot";
         return result;
     }
+    if (!checkDir.empty()) contentDirs.push_back(checkDir);
+    for (const std::string& dir : contentDirs)
+        if (dir != contentDirs.front()) {
+            result.error = "two content folders given: \"" + contentDirs.front() + "\" and \"" + dir + "\"";
+            return result;
+        }
+    if (!contentDirs.empty()) o.contentDir = contentDirs.front();
+    if (atGiven && o.maxSecondsGiven && o.screenshotAt > o.maxSeconds) {
+        result.error = "--at " + Number(o.screenshotAt) + " is after the end of the run (--max-seconds " +
+                       Number(o.maxSeconds) + "): the picture would never be taken";
+        return result;
+    }
     if (check) o.mode = CommandLine::Mode::CheckContent;
     else if (prefs) o.mode = CommandLine::Mode::PrintPrefs;
     else if (headless) o.mode = CommandLine::Mode::Headless;
-    if (!o.screenshotFile.empty() && atGiven && o.screenshotAt > o.maxSeconds) o.maxSeconds = o.screenshotAt;
+    // Without a limit of its own, a late screenshot is not cut off by the default one.
+    if (!o.maxSecondsGiven && o.screenshotAt > o.maxSeconds) o.maxSeconds = o.screenshotAt;
     return result;
 }
 
@@ -114,31 +170,45 @@ std::string CommandLineHelp() {
     return R"(Jestfall: a platformer where almost anything may turn against you.
 
 Usage:
-  jestfall [--data-dir DIR] [--windowed|--fullscreen] [--mute] [--fps] [--level N]
+  jestfall [--data-dir DIR] [--windowed|--fullscreen] [--size WxH] [--mute] [--fps] [--level N]
+           [--content-dir DIR]
   jestfall --headless [--level N] [--replay FILE] [--record FILE] [--max-seconds S]
-                      [--trace FILE] [--screenshot FILE [--at SECONDS]] [--fps] [--data-dir DIR]
+                      [--trace FILE] [--screenshot FILE [--at SECONDS]] [--size WxH] [--fps]
+                      [--data-dir DIR] [--content-dir DIR]
   jestfall [--data-dir DIR] --prefs
-  jestfall --check-content [DIR]
+  jestfall --check-content [DIR]    (or: jestfall --content-dir DIR --check-content)
 
 Options:
   --data-dir DIR      where progress and settings are kept (default: $XDG_DATA_HOME/jestfall)
+  --content-dir DIR   play, check and screenshot the scenes, templates and levels of DIR (a
+                      designer's copy of content/); pictures, sounds and music stay the built ones
   --windowed          play in a window (default)
   --fullscreen        play full screen
+  --size WxH          the window's size in pixels, or the size of headless pictures
+                      (default 1280x720); the world keeps its 16:9 picture in any shape
   --mute              no music and no sound effects
   --fps               show the frame time and frame rate in the top-left corner
   --level N           start level N directly, skipping the home screen
-  --headless          run without a window or sound, on a fixed clock; prints one JSON line
-                      with the outcome, e.g. {"level":1,"outcome":"won","seconds":7.42,...}
+  --headless          run without a window or sound, on a fixed clock and as fast as the
+                      machine allows; prints one JSON line with the outcome, e.g.
+                      {"level":1,"outcome":"won","seconds":7.42,...}; the outcome "broken"
+                      (exit status 1) means the level could not be loaded
   --replay FILE       feed the timed inputs of FILE (keys and HUD buttons)
   --record FILE       write what the player presses to FILE, in the replay format
-  --max-seconds S     stop after S seconds (a headless run stops after 120 unless told)
+  --max-seconds S     stop after S seconds, S > 0 (a headless run stops after 120 unless told)
   --trace FILE        write one JSON line per frame with the player's position and state
-  --screenshot FILE   write a PNG of what the player sees, at the time given by --at
-  --at SECONDS        when to take the screenshot (default 0: the first frame)
+  --screenshot FILE   write a PNG of what the player sees, at the time given by --at; a
+                      headless run then ends unless --replay or --max-seconds ask for more
+  --at SECONDS        when to take the screenshot (default 0: the first frame); a run that
+                      ends before it fails
   --prefs             print the stored progress and settings as one JSON object
   --check-content     check every scene, template and level (of DIR, default the game's
                       content) and exit non-zero with a message for each problem
   --help              this text
+
+Content that cannot be loaded stops the game: a window shows the problems, a headless run
+prints them and exits with status 1. SIGINT and SIGTERM end a run through its normal exit
+(recording and trace written, progress kept) with status 130 and 143.
 )";
 }
 

@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -108,6 +112,31 @@ struct AudioDevice::Impl {
 };
 
 namespace {
+
+// Sound libraries (ALSA, JACK, PulseAudio) write pages of their own messages to stderr while
+// SDL tries them one after another; the game says in one line what came of it instead.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+    ~QuietStderr() {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+
+private:
+    int saved = -1;
+};
+
 std::weak_ptr<AudioDevice>& OpenDevice() {
     static std::weak_ptr<AudioDevice> device;   // the mixer is one per process
     return device;
@@ -129,13 +158,21 @@ std::shared_ptr<AudioDevice> AudioDevice::Open(const AudioSettings& settings) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, settings.driver.c_str(), SDL_HINT_OVERRIDE);
 
     std::string failure;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        failure = SDL_GetError();
-    } else if (Mix_OpenAudio(settings.frequency, MIX_DEFAULT_FORMAT, settings.outputChannels, settings.bufferSamples) != 0) {
-        failure = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    bool opened = false;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failure = SDL_GetError();
+        } else if (Mix_OpenAudio(settings.frequency, MIX_DEFAULT_FORMAT, settings.outputChannels,
+                                 settings.bufferSamples) != 0) {
+            failure = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        } else {
+            opened = true;
+        }
     }
-    if (!failure.empty()) {
+    if (!opened) {
+        if (failure.empty()) failure = "no reason given";
         Log::Warning("audio: no sound device could be opened (" + failure + "); the game runs silent");
         return std::shared_ptr<AudioDevice>(new AudioDevice(std::move(impl)));
     }

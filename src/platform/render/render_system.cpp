@@ -88,8 +88,19 @@ void RenderSystem::RemoveOverlay(IScreenOverlay& overlay) { EraseValue(overlays,
 void RenderSystem::Render(Renderer& renderer) {
     screen = {static_cast<float>(renderer.width()), static_cast<float>(renderer.height())};
     Camera* camera = mainCamera();
-    renderer.Clear(camera ? camera->backgroundColor : Color::Black());
+    if (!camera) renderer.Clear(Color::Black());
     if (camera) {
+        // The world picture keeps its shape: bands around it, the world clipped to it.
+        Rect picture = camera->PixelRect();
+        bool banded = picture.width < screen.x || picture.height < screen.y;
+        Rect clip{picture.x, screen.y - picture.yMax(), picture.width, picture.height};
+        if (banded) {
+            renderer.Clear(camera->BandColor());
+            renderer.FillRect(clip, camera->backgroundColor);
+            renderer.SetClip(&clip);
+        } else {
+            renderer.Clear(camera->backgroundColor);
+        }
         sorted = drawables;
         std::sort(sorted.begin(), sorted.end(), [](IWorldDrawable* a, IWorldDrawable* b) {
             int oa = a->SortingOrder(), ob = b->SortingOrder();
@@ -97,6 +108,7 @@ void RenderSystem::Render(Renderer& renderer) {
         });
         WorldDrawContext context(renderer, camera->WorldToPixels(), camera->ViewRect());
         for (IWorldDrawable* d : sorted) d->Draw(context);
+        if (banded) renderer.SetClip(nullptr);
     }
     std::vector<IScreenOverlay*> layers = overlays;
     std::stable_sort(layers.begin(), layers.end(),

@@ -104,8 +104,10 @@ public:
     /// Sets the screen size without drawing (scenes that run without a window).
     void SetScreenSize(Vec2 size) { screen = size; }
 
-    /// Draws the frame: clears to the main camera's background, draws the world drawables in
-    /// sorting order through the main camera, then the overlays.
+    /// Draws the frame: clears to the main camera's background (with bands around the world
+    /// picture where the screen has another shape, see `Camera`), draws the world drawables in
+    /// sorting order through the main camera inside its picture, then the overlays over the
+    /// whole screen.
     void Render(Renderer& renderer);
     /// Number of world drawables registered.
     std::size_t drawableCount() const { return drawables.size(); }

@@ -91,7 +91,14 @@ void Renderer::DrawQuad(const Texture& texture, Rect source, const Affine2D& m, 
         float y0 = m.d * local.yMax() + m.ty, y1 = m.d * local.y + m.ty;
         bool mirrorX = (x1 < x0) != flipX;
         bool mirrorY = (y1 < y0) != flipY;
-        SDL_FRect dst{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        // Edges on whole pixels, so pictures that meet (the cells of a tile map) meet without a
+        // gap at any scale, where rounding position and size apart would leave one. The edge is
+        // first taken to 1/64 pixel: two cells work out their shared edge with different
+        // matrices, and at a scale of half pixels a last-bit difference would round them apart.
+        auto snap = [](float v) { return std::floor(std::round(v * 64.0f) / 64.0f + 0.5f); };
+        float left = snap(std::min(x0, x1)), right = snap(std::max(x0, x1));
+        float top = snap(std::min(y0, y1)), bottom = snap(std::max(y0, y1));
+        SDL_FRect dst{left, top, right - left, bottom - top};
         SDL_Rect src{static_cast<int>(std::lround(source.x)), static_cast<int>(std::lround(source.y)),
                      static_cast<int>(std::lround(source.width)), static_cast<int>(std::lround(source.height))};
         int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
@@ -147,6 +154,16 @@ void Renderer::FillRect(Rect pixels, Color color) {
     SDL_FRect r{pixels.x, pixels.y, pixels.width, pixels.height};
     ++frameStats.drawCalls;
     SDL_RenderFillRectF(handle, &r);
+}
+
+void Renderer::SetClip(const Rect* pixels) {
+    if (!pixels) {
+        SDL_RenderSetClipRect(handle, nullptr);
+        return;
+    }
+    SDL_Rect r{static_cast<int>(std::lround(pixels->x)), static_cast<int>(std::lround(pixels->y)),
+               static_cast<int>(std::lround(pixels->width)), static_cast<int>(std::lround(pixels->height))};
+    SDL_RenderSetClipRect(handle, &r);
 }
 
 void Renderer::DrawTexture(const Texture& texture, Rect pixels, Color color) {

@@ -67,6 +67,8 @@ public:
     void DrawGeometry(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices);
     /// Fills a rectangle in screen pixels.
     void FillRect(Rect pixels, Color color);
+    /// Limits drawing to a rectangle in screen pixels (whole pixels); nullptr: the whole frame.
+    void SetClip(const Rect* pixels);
     /// Draws the whole of `texture` stretched over a rectangle in screen pixels.
     void DrawTexture(const Texture& texture, Rect pixels, Color color = Color::White());
 

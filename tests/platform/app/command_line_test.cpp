@@ -36,6 +36,23 @@ TEST(CommandLine, ModesAndDefaults) {
     EXPECT_TRUE(ParseCommandLine({"--headless", "--fps"}).options.fps);
     auto shot = ParseCommandLine({"--headless", "--screenshot", "s.png", "--at", "300"});
     EXPECT_GE(shot.options.maxSeconds, 300.0);  // a late screenshot is not cut off by the run's limit
+    EXPECT_EQ(ParseCommandLine({}).options.width, 1280);
+    EXPECT_EQ(ParseCommandLine({}).options.height, 720);
+}
+
+TEST(CommandLine, ADesignersContentFolderAndAPictureSize) {
+    auto play = ParseCommandLine({"--headless", "--content-dir", "copy", "--size", "400x700"});
+    ASSERT_EQ(play.error, "");
+    EXPECT_EQ(play.options.contentDir, "copy");
+    EXPECT_EQ(play.options.width, 400);
+    EXPECT_EQ(play.options.height, 700);
+    for (const auto& args : {std::vector<std::string>{"--content-dir", "copy", "--check-content"},
+                             std::vector<std::string>{"--check-content", "copy", "--content-dir", "copy"}}) {
+        auto check = ParseCommandLine(args);
+        ASSERT_EQ(check.error, "");
+        EXPECT_EQ(check.options.mode, CommandLine::Mode::CheckContent);
+        EXPECT_EQ(check.options.contentDir, "copy");
+    }
 }
 
 TEST(CommandLine, BadArgumentsAreNamed) {
@@ -52,6 +69,22 @@ TEST(CommandLine, BadArgumentsAreNamed) {
         {{"--headless", "--prefs"}, "do not go together"},
         {{"--frobnicate"}, "\"--frobnicate\""},
         {{"--replay", "--headless"}, "--replay needs a value"},
+        {{"--max-seconds", "0"}, "--max-seconds takes a positive number"},
+        {{"--max-seconds", "inf"}, "--max-seconds takes a positive number"},
+        {{"--max-seconds", "nan"}, "--max-seconds takes a positive number"},
+        {{"--max-seconds", "1e400"}, "--max-seconds takes a positive number"},
+        {{"--max-seconds", "-1"}, "--max-seconds takes a positive number"},
+        {{"--max-seconds", "abc"}, "--max-seconds takes a positive number"},
+        {{"--screenshot", "s.png", "--at", "inf"}, "--at takes a number of seconds"},
+        {{"--headless", "--screenshot", "s.png", "--at", "30", "--max-seconds", "10"}, "after the end of the run"},
+        {{"--data-dir", ""}, "--data-dir needs a value, not an empty text"},
+        {{"--content-dir", ""}, "--content-dir needs a value"},
+        {{"--check-content", ""}, "--check-content needs a folder"},
+        {{"--content-dir", "a", "--check-content", "b"}, "two content folders"},
+        {{"--size", "1280"}, "--size takes a width and a height"},
+        {{"--size", "10x10"}, "--size takes a width and a height"},
+        {{"--size", "axb"}, "--size takes a width and a height"},
+        {{"--size", "1280x-720"}, "--size takes a width and a height"},
     };
     for (const Case& c : cases) {
         auto r = ParseCommandLine(c.args);

@@ -6,6 +6,7 @@
 #include "platform/content/template_library.hpp"
 #include "support/scene_tree.hpp"
 #include "test_components.hpp"
+#include "support/case_names.hpp"
 
 namespace jf::test {
 namespace {
@@ -321,12 +322,7 @@ TEST_P(TemplateErrorTest, NamesFileObjectAndFieldAndBuildsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TemplateErrorTest, ::testing::ValuesIn(kErrorCases),
-                         [](const ::testing::TestParamInfo<ErrorCase>& param) {
-                             std::string name = param.param.title;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         jf::testing::ByTitle());
 
 TEST_F(TemplateTest, MessageReadsAsOneLineWithFileObjectComponentAndField) {
     std::vector<ContentError> errors;

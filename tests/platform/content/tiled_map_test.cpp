@@ -8,6 +8,7 @@
 #include "platform/content/template_library.hpp"
 #include "platform/content/tilemap.hpp"
 #include "test_components.hpp"
+#include "support/case_names.hpp"
 
 namespace jf::test {
 namespace {
@@ -252,12 +253,7 @@ TEST_P(TiledMapErrorTest, NamesFileObjectAndField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TiledMapErrorTest, ::testing::ValuesIn(kMapErrors),
-                         [](const ::testing::TestParamInfo<MapErrorCase>& param) {
-                             std::string name = param.param.title;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         jf::testing::ByTitle());
 
 // Signed area: positive for counter-clockwise loops.
 float Area(const std::vector<Vec2>& loop) {
@@ -308,12 +304,7 @@ TEST_P(OutlineTest, TracesClosedMergedLoopsWithGroundOnTheLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutlineTest, ::testing::ValuesIn(kOutlines),
-                         [](const ::testing::TestParamInfo<OutlineCase>& param) {
-                             std::string name = param.param.title;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         jf::testing::ByTitle());
 
 }  // namespace
 }  // namespace jf::test
