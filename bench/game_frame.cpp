@@ -1,5 +1,7 @@
 // The game's own costs: one frame of the first level with the player running (every physics
-// step and update, no drawing), and a level start (teardown of the old map, spawn of the new).
+// step and update, no drawing), one frame of the fifth level played by its solution (bricks
+// that break and vanish, a block that turns solid), and a level start (teardown of the old map,
+// spawn of the new).
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +13,10 @@
 #include "core/player_controller.hpp"
 #include "core/user_config.hpp"
 #include "platform/engine/scene.hpp"
+#include "platform/input/replay_script.hpp"
 #include "platform/log/log.hpp"
 #include "platform/prefs/memory_prefs.hpp"
+#include "platform/ui/replay_player.hpp"
 
 namespace {
 
@@ -47,6 +51,28 @@ void BM_Level1Frame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Level1Frame)->Unit(benchmark::kMicrosecond);
+
+void BM_Level5Frame(benchmark::State& state) {
+    Game game;
+    const jf::ReplayScript solution = jf::ReplayScript::Load(JF_SOURCE_CONTENT_DIR "/levels/level_05.replay");
+    // The solution wins after about 9.9 s; every run stops short of the flag and starts over.
+    constexpr int kRunFrames = 480;
+    std::unique_ptr<jf::ReplayPlayer> replay;
+    int frame = kRunFrames;
+    for (auto _ : state) {
+        if (frame == kRunFrames) {
+            state.PauseTiming();
+            game.Start(5);
+            replay = std::make_unique<jf::ReplayPlayer>(solution);
+            frame = 0;
+            state.ResumeTiming();
+        }
+        replay->Advance(frame * 0.02, *game.scene);
+        game.scene->Frame(0.02f);
+        ++frame;
+    }
+}
+BENCHMARK(BM_Level5Frame)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelStart(benchmark::State& state) {
     Game game;

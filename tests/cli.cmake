@@ -17,11 +17,13 @@ endfunction()
 # check. The number is read by the level naming rule, level_NN.tmj; a map that breaks the rule
 # is the content check's to report.
 file(GLOB JF_LEVEL_MAPS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/levels/*.tmj)
+set(JF_LEVEL_COUNT 0)
 foreach(map IN LISTS JF_LEVEL_MAPS)
   get_filename_component(level ${map} NAME_WE)
   if(NOT level MATCHES "^level_0*([1-9][0-9]*)$")
     continue()
   endif()
+  math(EXPR JF_LEVEL_COUNT "${JF_LEVEL_COUNT} + 1")
   set(number ${CMAKE_MATCH_1})
   set(replay ${CMAKE_SOURCE_DIR}/content/levels/${level}.replay)
   jf_cli_test(cli.${level}_replay_wins core "\"outcome\":\"won\""
@@ -43,10 +45,18 @@ jf_cli_test(cli.check_content_names_broken_field content
   "flag_goal.json: object \"FlagGoal\", component \"BoxCollider2D\", field \"isTrigger\": expected true or false"
   "rm -rf ${JF_RUNS}/broken && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/broken && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' ${JF_RUNS}/broken/prefabs/flag_goal.json && ! ${JF_GAME} --check-content ${JF_RUNS}/broken")
 
-# One bad field is one message at its file; each level that uses the broken template says so
-# in one short line.
+# One bad field is one message at its file; each level that uses the broken template (every
+# level places a flag) says so in one short line.
+set(JF_ONE_FAULT_LINES "[^\n]*flag_goal.json[^\n]*expected true or false[^\n]*\n")
+foreach(map IN LISTS JF_LEVEL_MAPS)
+  get_filename_component(level ${map} NAME_WE)
+  if(level MATCHES "^level_0*[1-9][0-9]*$")
+    string(APPEND JF_ONE_FAULT_LINES "[^\n]*${level}.tmj[^\n]*has errors\n")
+  endif()
+endforeach()
+math(EXPR JF_ONE_FAULT_COUNT "${JF_LEVEL_COUNT} + 1")
 jf_cli_test(cli.check_content_one_fault_one_message content
-  "[^\n]*flag_goal.json[^\n]*expected true or false[^\n]*\n[^\n]*level_01.tmj[^\n]*has errors\n[^\n]*level_02.tmj[^\n]*has errors\n[^\n]*level_03.tmj[^\n]*has errors\n4 problems in "
+  "${JF_ONE_FAULT_LINES}${JF_ONE_FAULT_COUNT} problems in "
   "rm -rf ${JF_RUNS}/one_fault && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/one_fault && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' ${JF_RUNS}/one_fault/prefabs/flag_goal.json && ! ${JF_GAME} --check-content ${JF_RUNS}/one_fault")
 
 # A pit left open names the level and its columns.
@@ -139,9 +149,11 @@ jf_cli_test(cli.headless_trace_same_with_picture_and_on_one_core core ""
 jf_cli_test(cli.headless_picture_ends_the_run core ""
   "rm -rf ${JF_RUNS}/picture && mkdir -p ${JF_RUNS}/picture && cd ${JF_RUNS}/picture && ${JF_GAME} --headless --level 1 --screenshot at2.png --at 2 --trace at2.jsonl --data-dir a > at2.out && test -s at2.png && grep -q '\"outcome\":\"timeout\"' at2.out && tail -n 1 at2.jsonl | grep -q '\"t\":1\\.[5-9]' && ! ${JF_GAME} --headless --level 1 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_01.replay --screenshot late.png --at 50 --data-dir b 2> late.err > late.out && grep -q 'before the screenshot at --at 50' late.err && grep -q '\"outcome\":\"won\"' late.out && test ! -e late.png && ! ${JF_GAME} --headless --screenshot never.png --at 30 --max-seconds 10 2> never.err && grep -q 'after the end of the run' never.err")
 
-# A level that is not there is reported by the number asked for.
+# A level that is not there (the one after the last shipped level) is reported by the number
+# asked for.
+math(EXPR JF_MISSING_LEVEL "${JF_LEVEL_COUNT} + 1")
 jf_cli_test(cli.missing_level_reports_its_number core ""
-  "rm -rf ${JF_RUNS}/missing && ! ${JF_GAME} --headless --level 4 --data-dir ${JF_RUNS}/missing > ${JF_RUNS}/missing.out && grep -q '\"level\":4,\"outcome\":\"missing\"' ${JF_RUNS}/missing.out")
+  "rm -rf ${JF_RUNS}/missing && ! ${JF_GAME} --headless --level ${JF_MISSING_LEVEL} --data-dir ${JF_RUNS}/missing > ${JF_RUNS}/missing.out && grep -q '\"level\":${JF_MISSING_LEVEL},\"outcome\":\"missing\"' ${JF_RUNS}/missing.out")
 
 # Broken content ends a headless run at once with status 1, naming the field, instead of a
 # loading screen that never ends and a run that times out as if all were well: a template

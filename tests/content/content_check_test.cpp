@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/game_content.hpp"
 #include "core/map_manager.hpp"
@@ -35,6 +38,20 @@ TEST(ContentCheck, ShippedContentIsSound) {
     std::ostringstream out;
     EXPECT_EQ(RunContentCheck(JF_SOURCE_CONTENT_DIR, GameRegistry(), GameRules(), out), 0) << out.str();
     EXPECT_NE(out.str().find("is sound"), std::string::npos);
+}
+
+// The shipped level maps, in number order, and the name the next one would get.
+std::vector<std::string> ShippedLevels() {
+    static const std::vector<std::string> names = [] {
+        const Registry& registry = GameRegistry();
+        return TemplateLibrary(registry, JF_SOURCE_CONTENT_DIR).LevelNames();
+    }();
+    return names;
+}
+
+std::string NextLevel() {
+    const std::string number = std::to_string(ShippedLevels().size() + 1);
+    return "level_" + std::string(number.size() < 2 ? 1 : 0, '0') + number;
 }
 
 // A copy of the shipped content to damage.
@@ -77,7 +94,7 @@ void EditJson(const fs::path& file, const std::function<void(Json&)>& edit) {
 struct Damage {
     const char* title;
     std::function<void(const fs::path& root)> apply;
-    const char* line;   // the message line, after the content folder
+    std::string line;   // the message line, after the content folder
 };
 
 const Damage kDamages[] = {
@@ -108,10 +125,10 @@ const Damage kDamages[] = {
      "/levels/level_01.tmj: the level has no goal: no object of it is a template carrying FlagGoal"},
     {"level file missing from the level list",
      [](const fs::path& root) {
-         fs::copy_file(root / "levels/level_03.tmj", root / "levels/level_04.tmj");
-         fs::copy_file(root / "levels/level_03.replay", root / "levels/level_04.replay");
+         fs::copy_file(root / "levels/level_03.tmj", root / "levels" / (NextLevel() + ".tmj"));
+         fs::copy_file(root / "levels/level_03.replay", root / "levels" / (NextLevel() + ".replay"));
      },
-     "/levels/level_04.tmj: the level list (MapManager.prefabMaps of scene \"game\") does not hold this level"},
+     "/levels/" + NextLevel() + ".tmj: the level list (MapManager.prefabMaps of scene \"game\") does not hold this level"},
     {"level list naming a level without a file",
      [](const fs::path& root) {
          fs::remove(root / "levels/level_03.tmj");
@@ -124,7 +141,7 @@ const Damage kDamages[] = {
          EditJson(root / "scenes/game.json", [](Json& scene) {
              for (Json& o : scene["objects"])
                  if (o.value("name", "") == "MapManager")
-                     o["components"][0]["prefabMaps"] = Json::array({"level_02", "level_01", "level_03"});
+                     std::swap(o["components"][0]["prefabMaps"][0], o["components"][0]["prefabMaps"][1]);
          });
      },
      "/scenes/game.json: object \"MapManager\", component \"MapManager\", field \"prefabMaps[0]\": "
@@ -205,10 +222,10 @@ TEST(ContentCheck, OneBadFieldIsOneMessageAtItsFile) {
     };
     // Each level that places a flag says so in one short line; the scene that lists the levels
     // still loads without them.
-    for (const char* level : {"level_01", "level_02", "level_03"})
+    for (const std::string& level : ShippedLevels())
         expected.push_back(root + "/levels/" + level + ".tmj: object \"" + level +
                            "/Objects/Goal\", field \"template\": template \"flag_goal\" has errors");
-    expected.push_back("4 problems in " + root);
+    expected.push_back(std::to_string(ShippedLevels().size() + 1) + " problems in " + root);
     EXPECT_EQ(lines, expected);
 }
 
@@ -217,8 +234,8 @@ TEST(ContentCheck, LevelsComeInNumberOrder) {
     TempDir dir("levels");
     const fs::path copy = dir.path / "content";
     fs::copy(JF_SOURCE_CONTENT_DIR, copy, fs::copy_options::recursive);
-    fs::remove(copy / "levels/level_02.tmj");
-    fs::remove(copy / "levels/level_03.tmj");
+    for (const std::string& level : ShippedLevels())
+        if (level != "level_01") fs::remove(copy / "levels" / (level + ".tmj"));
     fs::copy_file(copy / "levels/level_01.tmj", copy / "levels/level_10.tmj");
     fs::copy_file(copy / "levels/level_01.tmj", copy / "levels/level_2.tmj");
     TemplateLibrary library(registry, copy);

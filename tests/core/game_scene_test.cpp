@@ -180,7 +180,8 @@ TEST(GameScene, ABrokenLevelIsLeftOutOnceAndTheOtherLevelsStillPlay) {
     GameFixture game(0, copy.string());
     ASSERT_TRUE(game.loaded) << JoinErrors(game.errors);
     MapManager& maps = *MapManager::Instance();
-    ASSERT_EQ(maps.levelCount(), 3) << "the broken level keeps its number";
+    ASSERT_EQ(maps.levelCount(), static_cast<int>(game.content.library()->LevelNames().size()))
+        << "the broken level keeps its number";
     EXPECT_FALSE(maps.prefabMaps[1]);
     std::vector<std::string> aboutTheLevel;
     for (const std::string& line : log.lines)
