@@ -1,0 +1,148 @@
+// Plain enemies in the game scene: the stomp, the deadly touch, the patrol limits, the bounce
+// off a dying enemy, and an enemy handed out again by the object pool.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/character_movement.hpp"
+#include "core/enemy_controller.hpp"
+#include "platform/pool/object_pool.hpp"
+#include "screens/in_game_ui.hpp"
+#include "screens/ui_manager.hpp"
+#include "support/level_fixture.hpp"
+
+namespace jf {
+namespace {
+
+using testing::LevelFixture;
+
+// The shipped enemy template with fields set: {"EnemyController.isRestrict": true}.
+EnemyController& Enemy(LevelFixture& f, Vec2 at, const std::string& overrides = "{}") {
+    GameObject& go =
+        f.SpawnJson(R"({"objects": [{"template": "enemy", "overrides": )" + overrides + "}]}", at);
+    auto* enemy = go.GetComponentInChildren<EnemyController>();
+    if (!enemy) throw std::runtime_error("the enemy template has no EnemyController");
+    return *enemy;
+}
+
+float Move(EnemyController& e) { return e.Movement()->horizontalMove; }
+
+TEST(Enemy, AStompKillsAStompableEnemyAndBouncesThePlayerAndElseKillsThePlayer) {
+    for (bool stompable : {true, false}) {
+        SCOPED_TRACE(stompable ? "stompable" : "not stompable");
+        LevelFixture f;
+        f.Ground({0, -0.5f}, {30, 1});
+        EnemyController& e = Enemy(f, {3, 0}, std::string(R"({"EnemyController.canDieByStomp": )") +
+                                                     (stompable ? "true" : "false") + "}");
+        f.StartAt({-6, 0});
+        f.Seconds(0.3f);
+        // Just above the walker's head, where it is about to walk.
+        f.StartAt({e.transform().position().x - 0.3f, 1.0f});
+        bool bounced = false;
+        f.RunUntil([&] {
+            bounced = bounced || (e.isDie && f.body().velocity.y > 1.0f);
+            return f.player().dead() || bounced;
+        }, 2.0f);
+        EXPECT_EQ(e.isDie, stompable);
+        EXPECT_EQ(bounced, stompable) << "the player bounces off a stomped enemy";
+        EXPECT_EQ(f.player().dead(), !stompable);
+    }
+}
+
+TEST(Enemy, TouchingALiveEnemyKillsThePlayerAndADeadOneIsHarmless) {
+    for (bool dead : {false, true}) {
+        SCOPED_TRACE(dead ? "dead enemy" : "live enemy");
+        LevelFixture f;
+        f.Ground({0, -0.5f}, {30, 1});
+        EnemyController& e = Enemy(f, {2, 0});
+        f.StartAt({0, 0});
+        f.Seconds(0.1f);
+        if (dead) e.OnDieNoJump();
+        e.BodyActivation();
+        EXPECT_EQ(f.player().dead(), !dead);
+    }
+}
+
+TEST(Enemy, WalksIntoThePlayerAndKillsIt) {
+    LevelFixture f;
+    f.Ground({0, -0.5f}, {30, 1});
+    Enemy(f, {3, 0});
+    f.StartAt({0, 0});
+    EXPECT_TRUE(f.RunUntil([&] { return f.player().dead(); }, 3.0f));
+    EXPECT_EQ(f.deaths(), 1);
+}
+
+TEST(Enemy, TurnsAtItsPatrolLimitAndDoesNotLookAgainForSixSteps) {
+    LevelFixture f;
+    f.Ground({0, -0.5f}, {30, 1});
+    EnemyController& e = Enemy(f, {3, 0}, R"({"EnemyController.horizontalSpeed": true, "EnemyController.isRestrict": true,
+                                              "EnemyController.minRestrictX": 1, "EnemyController.maxRestrictX": 5})");
+    f.StartAt({-10, 0});
+    ASSERT_TRUE(f.RunUntil([&] { return Move(e) < 0.0f; }, 3.0f)) << "never turned";
+    EXPECT_GE(e.transform().position().x, 5.0f);
+    for (int step = 1; step <= 5; ++step) {
+        f.Step(1);
+        EXPECT_TRUE(e.isReset) << "step " << step;
+    }
+    f.Step(1);
+    EXPECT_FALSE(e.isReset) << "the cool-down ends on the sixth step";
+    EXPECT_TRUE(f.RunUntil([&] { return Move(e) > 0.0f; }, 5.0f)) << "turns back at the left limit";
+    EXPECT_LE(e.transform().position().x, 1.0f);
+}
+
+TEST(Enemy, ADyingEnemyDoesNotGiveADeadPlayerItsControlBack) {
+    LevelFixture f;
+    f.Ground({0, -0.5f}, {30, 1});
+    EnemyController& e = Enemy(f, {4, 0});
+    f.StartAt({0, 0});
+    f.Seconds(0.1f);
+    f.player().OnDie();
+    e.OnDie();
+    EXPECT_TRUE(e.isDie);
+    EXPECT_FALSE(f.player().playerHasControl);
+    EXPECT_LE(f.body().velocity.y, 0.0f) << "a dead player is not bounced";
+}
+
+TEST(Enemy, AnEnemyFromThePoolStartsAfreshAndItsRecyclingClearsTheHud) {
+    LevelFixture f;
+    f.Ground({0, -0.5f}, {30, 1});
+    f.StartAt({-10, 0});
+    InGameUI* hud = UIManager::Instance()->ingameUI.Get();
+    ASSERT_NE(hud, nullptr);
+    std::vector<ContentError> problems;
+    PrefabRef t = f.content.library()->Get("enemy", &problems);
+    ObjectPool& pool = f.scene->System<ObjectPool>();
+    GameObject& first = pool.Spawn(t, {3, 0, 0}, 0.0f);
+    auto* e = first.GetComponent<EnemyController>();
+    e->horizontalSpeed = true;
+    e->enemyCanJumpAlong = true;
+    e->maxHp = 3;
+    f.Step(2);
+    EXPECT_EQ(hud->enemyController.Get(), e);
+    e->Hp = 1;
+    e->Movement()->horizontalMove = -1.0f;
+    e->OnDie();
+    pool.Recycle(first);
+    f.Step(1);
+    EXPECT_EQ(hud->enemyController.Get(), nullptr) << "a recycled enemy leaves the HUD";
+    EXPECT_FALSE(hud->enemyCanJumpAlong);
+
+    GameObject& again = pool.Spawn(t, {6, 0, 0}, 0.0f);
+    ASSERT_EQ(&again, &first) << "the pool hands the same enemy out again";
+    f.Step(1);
+    EXPECT_FALSE(e->isDie);
+    EXPECT_EQ(e->Hp, 3);
+    EXPECT_EQ(Move(*e), 1.0f);
+    EXPECT_EQ(hud->enemyController.Get(), e);
+    EXPECT_TRUE(hud->enemyCanJumpAlong);
+    EXPECT_EQ(e->Movement()->Body()->bodyType, RigidbodyType2D::Dynamic);
+    EXPECT_TRUE(e->Movement()->BodyCollider()->enabled());
+    const float x = e->transform().position().x;
+    f.Seconds(0.3f);
+    EXPECT_GT(e->transform().position().x, x + 0.1f) << "it walks again";
+}
+
+}  // namespace
+}  // namespace jf
