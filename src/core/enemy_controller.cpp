@@ -8,6 +8,7 @@
 #include "core/game_manager.hpp"
 #include "core/game_names.hpp"
 #include "core/game_registry.hpp"
+#include "core/mushroom.hpp"
 #include "core/player_controller.hpp"
 #include "level_objects/head_hit_blocks.hpp"
 #include "platform/content/registry.hpp"
@@ -190,11 +191,22 @@ void EnemyController::DestroyGO() {
 void EnemyController::OnCollisionEnter2D(const Collision2D& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
+    ObjectRef keep = other->Self();
     if (IsGiant(transform()))
         if (CharacterInteract* probes = Interact()) {
             GameManager* gm = GameManager::Instance();
             probes->FootRaycast(other, gm ? gm->layerGround : LayerMask::Nothing());
         }
+    if (!keep) return;
+    if (keep->CompareTag(tags::kMushroom)) EatMushroom(*keep);
+}
+
+void EnemyController::EatMushroom(GameObject& other) {
+    Mushroom* mushroom = other.GetComponent<Mushroom>();
+    if (!mushroom) return;
+    if (mushroom->eFeatureMushroom == eFeatureMushroom::Scale)
+        if (CharacterView* v = View()) v->ScaleUp(mushroom->scaleEnemy);
+    mushroom->BodyActivation();
 }
 
 void EnemyController::OnTriggerEnter2D(Collider2D& other) {
@@ -220,6 +232,12 @@ void RegisterEnemies(Registry& r) {
         .Field("maxHp", &EnemyController::maxHp)
         .Field("isBoss", &EnemyController::isBoss)
         .Field("foot", &EnemyController::foot);
+    r.Enum("eFeatureMushroom", eFeatureMushroomNames);
+    r.Component<Mushroom>("Mushroom")
+        .Field("horizontalSpeed", &Mushroom::horizontalSpeed)
+        .Field("scaleEnemy", &Mushroom::scaleEnemy)
+        .Field("scalePlayer", &Mushroom::scalePlayer)
+        .Field("eFeatureMushroom", &Mushroom::eFeatureMushroom);
 }
 
 }  // namespace jf

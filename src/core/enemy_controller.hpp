@@ -89,6 +89,8 @@ protected:
     void Die(bool bounce);
     /// Removes the dead enemy (a boss's removal wins the level).
     void DestroyGO();
+    /// Grows when a growing mushroom is met, and consumes the mushroom.
+    void EatMushroom(GameObject& mushroom);
     /// The player bounces up off a dying enemy, unless the player is already dead.
     static void BouncePlayer();
 

@@ -7,6 +7,8 @@
 #include "core/game_manager.hpp"
 #include "core/game_registry.hpp"
 #include "core/map_manager.hpp"
+#include "core/game_names.hpp"
+#include "core/mushroom.hpp"
 #include "core/user_config.hpp"
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/content/registry.hpp"
@@ -148,6 +150,19 @@ void PlayerController::OnCollisionEnter2D(const Collision2D& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
     ObjectRef keep = other->Self();
+    if (other->CompareTag(tags::kMushroom)) {
+        if (Mushroom* mushroom = other->GetComponent<Mushroom>()) {
+            if (mushroom->eFeatureMushroom == eFeatureMushroom::DisableJump) {
+                DisactiveJump();
+            } else {
+                if (CharacterView* v = View()) v->ScaleUp(mushroom->scalePlayer);
+                FootAndBody(*other);
+            }
+            // Consumed last (a mushroom the body contact above already took ignores this).
+            if (keep) mushroom->BodyActivation();
+            return;
+        }
+    }
     if (CharacterInteract* probes = Interact()) probes->HeadRaycast(other);
     if (keep) FootAndBody(*keep);
 }

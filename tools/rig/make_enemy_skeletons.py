@@ -1,21 +1,23 @@
 #!/usr/bin/env python3
-"""Builds the plain walker's skeleton file from its rig and the animations described here.
+"""Builds the walker's and the walking mushroom's skeleton files from their rigs and the
+animations described here.
 
 A developer tool; the build and the tests read the JSON it writes, not this script.
 
-  make_enemy_skeletons.py      write content/skeletons/enemies/walker.json
+  make_enemy_skeletons.py      write content/skeletons/enemies/walker.json and
+                               content/skeletons/items/mushroom_walk.json
 
-The bones, slots and pictures come from content/art/enemies/walker/rig.json the same way the
-heroes' do (see make_skeletons.py); the pictures are in the "enemies" atlas.
+The bones, slots and pictures come from the rig.json of content/art/enemies/walker/ and
+content/art/items/mushroom_walk/ the same way the heroes' do (see make_skeletons.py); the
+pictures are in the "enemies" and "items" atlases.
 """
 
+import json
 import os
 
 import make_skeletons as heroes
 from make_skeletons import Clip, EASE, STEP, number, sin
 
-ART = os.path.join(heroes.ROOT, "content", "art", "enemies")
-OUT = os.path.join(heroes.ROOT, "content", "skeletons", "enemies")
 
 
 def walker_animations():
@@ -34,19 +36,52 @@ def walker_animations():
     return {"idle": idle.json(), "run": run.json(), "jump": jump.json(), "lose": lose.json()}
 
 
-def main():
-    heroes.ART = ART
-    rig = heroes.load_rig("walker")
+def mushroom_animations():
+    walk = Clip(0.5)
+    walk.wave("foot_front", "rotate", lambda p: 20 * sin(p), 4)
+    walk.wave("foot_back", "rotate", lambda p: -20 * sin(p), 4)
+    walk.wave("cap", "rotate", lambda p: 4 * sin(p), 4)
+    return {"walk": walk.json()}
+
+
+def load_rig(family, name):
+    """The rig with its root part called "body" as the heroes' tool expects; the root's picture
+    keeps its own file name."""
+    folder = os.path.join(heroes.ROOT, "content", "art", family, name)
+    with open(os.path.join(folder, "rig.json")) as f:
+        rig = json.load(f)
+    parts, root = {}, None
+    for p in rig["parts"]:
+        w, h = heroes.view_box(os.path.join(folder, p["part"] + ".svg"))
+        p = dict(p, size=(w, h), picture=p["part"])
+        if p["parent"] is None:
+            root = p["part"]
+            p["part"] = "body"
+        parts[p["part"]] = p
+    for p in parts.values():
+        if p["parent"] == root:
+            p["parent"] = "body"
+    return {"name": name, "units": rig["unitsPerWorldUnit"], "parts": parts}
+
+
+def build(family, name, animations):
+    rig = load_rig(family, name)
     bones, slots, skins = heroes.setup(rig)
-    for pictures in skins["default"].values():
+    for part, pictures in skins["default"].items():
         for picture in pictures.values():
-            picture["sprite"] = picture["sprite"].replace("characters/", "enemies/", 1)
-    data = {"bones": bones, "slots": slots, "skins": skins, "animations": walker_animations()}
-    os.makedirs(OUT, exist_ok=True)
-    path = os.path.join(OUT, "walker.json")
+            picture["sprite"] = f"{family}/{name}/{rig['parts'][part]['picture']}"
+    data = {"bones": bones, "slots": slots, "skins": skins, "animations": animations}
+    out = os.path.join(heroes.ROOT, "content", "skeletons", family)
+    os.makedirs(out, exist_ok=True)
+    path = os.path.join(out, name + ".json")
     with open(path, "w") as f:
         f.write(heroes.dump(data) + "\n")
     print(os.path.relpath(path, heroes.ROOT))
+
+
+def main():
+    build("enemies", "walker", walker_animations())
+    build("items", "mushroom_walk", mushroom_animations())
 
 
 if __name__ == "__main__":
