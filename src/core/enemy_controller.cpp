@@ -183,8 +183,9 @@ void EnemyController::Die(bool bounce) {
 }
 
 void EnemyController::DestroyGO() {
+    // A player who died before the boss's removal has lost: no win on top of the lose screen.
     if (isBoss)
-        if (PlayerController* player = PlayerController::Instance()) player->ShowWinPanel();
+        if (PlayerController* player = PlayerController::Instance(); player && !player->dead()) player->ShowWinPanel();
     scene().Destroy(gameObject());
 }
 
@@ -199,6 +200,8 @@ void EnemyController::OnCollisionEnter2D(const Collision2D& collision) {
         }
     if (!keep) return;
     if (keep->CompareTag(tags::kMushroom)) EatMushroom(*keep);
+    if (canDieEnemy && collision.rigidbody && collision.rigidbody->gameObject().GetComponent<EnemyHatController>())
+        OnDieNoJump();
 }
 
 void EnemyController::EatMushroom(GameObject& other) {
@@ -214,6 +217,81 @@ void EnemyController::OnTriggerEnter2D(Collider2D& other) {
     if (other.gameObject().CompareTag(tags::kAreaDie) && !isDie) OnDie();
     if (!keep || keep->name != tags::kSwitchBoxGravity) return;
     if (BoxSwitch* box = keep->GetComponent<BoxSwitch>()) box->Activation();
+}
+
+void EnemyHatController::StartEnemy() {
+    if (!keptDesign) {
+        keptDesign = true;
+        designCanDestroyBox = canDestroyBox;
+        if (CharacterMovement* m = Movement()) designRunSpeed = m->runSpeed;
+    }
+    EnemyController::StartEnemy();
+}
+
+void EnemyHatController::Revive() {
+    EnemyController::Revive();
+    canRun = false;
+    canDestroyBox = designCanDestroyBox;
+    if (CharacterMovement* m = Movement()) m->runSpeed = designRunSpeed;
+}
+
+void EnemyHatController::SendAway(float speed) {
+    CharacterMovement* m = Movement();
+    PlayerController* player = PlayerController::Instance();
+    if (!m || !player) return;
+    m->runSpeed = speed;
+    m->horizontalMove = transform().position().x < player->transform().position().x ? -1.0f : 1.0f;
+}
+
+void EnemyHatController::OnDie() {
+    if (isDie) {
+        if (canRun) {
+            canDestroyBox = true;
+            SendAway(kStompedSpeed);
+        } else {
+            canRun = true;  // armed, still resting
+        }
+        return;
+    }
+    if (!canDie) return;
+    isDie = true;
+    if (CharacterView* v = View()) v->SetAnimation(static_cast<int>(eStateCharacter::Lose), -1, true, 0.0f);
+    PlayerController* player = PlayerController::Instance();
+    if (player && !player->dead()) {
+        if (CharacterMovement* pm = player->Movement())
+            if (Rigidbody2D* rb = pm->Body()) rb->velocity = {0.0f, 0.0f};
+        BouncePlayer();
+    }
+    CharacterMovement* m = Movement();
+    if (Rigidbody2D* rb = m ? m->Body() : nullptr) rb->velocity = {0.0f, 0.0f};
+    if (m) m->horizontalMove = 0.0f;
+}
+
+void EnemyHatController::BodyActivation() {
+    if (!isDie || canRun) {
+        if (PlayerController* player = PlayerController::Instance()) player->OnDie();
+        return;
+    }
+    canRun = true;
+    SendAway(kKickSpeed);
+}
+
+void EnemyHatController::OnCollisionEnter2D(const Collision2D& collision) {
+    if (!collision.gameObject || !canDestroyBox) return;
+    if (auto* target = collision.gameObject->GetComponent<IEnemyCollision>()) target->EnemyActivation();
+}
+
+void BossController::StartEnemy() {
+    EnemyController::StartEnemy();
+    if (InGameUI* hud = Hud()) hud->ShowBossUI(maxHp);
+}
+
+void BossController::OnCollisionEnter2D(const Collision2D& collision) {
+    GameObject* other = collision.gameObject;
+    if (!other) return;
+    ObjectRef keep = other->Self();
+    if (auto* target = other->GetComponent<IEnemyCollision>()) target->EnemyActivation();
+    if (keep && keep->CompareTag(tags::kMushroom)) EatMushroom(*keep);
 }
 
 void RegisterEnemies(Registry& r) {
@@ -232,6 +310,33 @@ void RegisterEnemies(Registry& r) {
         .Field("maxHp", &EnemyController::maxHp)
         .Field("isBoss", &EnemyController::isBoss)
         .Field("foot", &EnemyController::foot);
+    r.Component<EnemyHatController>("EnemyHatController")
+        .Field("horizontalSpeed", &EnemyHatController::horizontalSpeed)
+        .Field("verticalSpeed", &EnemyHatController::verticalSpeed)
+        .Field("isRestrict", &EnemyHatController::isRestrict)
+        .Field("minRestrictX", &EnemyHatController::minRestrictX)
+        .Field("maxRestrictX", &EnemyHatController::maxRestrictX)
+        .Field("canDie", &EnemyHatController::canDie)
+        .Field("canDieByStomp", &EnemyHatController::canDieByStomp)
+        .Field("canDestroy", &EnemyHatController::canDestroy)
+        .Field("enemyCanJumpAlong", &EnemyHatController::enemyCanJumpAlong)
+        .Field("canDieEnemy", &EnemyHatController::canDieEnemy)
+        .Field("maxHp", &EnemyHatController::maxHp)
+        .Field("foot", &EnemyHatController::foot)
+        .Field("canDestroyBox", &EnemyHatController::canDestroyBox);
+    r.Component<BossController>("BossController")
+        .Field("horizontalSpeed", &BossController::horizontalSpeed)
+        .Field("verticalSpeed", &BossController::verticalSpeed)
+        .Field("isRestrict", &BossController::isRestrict)
+        .Field("minRestrictX", &BossController::minRestrictX)
+        .Field("maxRestrictX", &BossController::maxRestrictX)
+        .Field("canDie", &BossController::canDie)
+        .Field("canDieByStomp", &BossController::canDieByStomp)
+        .Field("canDestroy", &BossController::canDestroy)
+        .Field("isBreakHp", &BossController::isBreakHp)
+        .Field("maxHp", &BossController::maxHp)
+        .Field("isBoss", &BossController::isBoss)
+        .Field("foot", &BossController::foot);
     r.Enum("eFeatureMushroom", eFeatureMushroomNames);
     r.Component<Mushroom>("Mushroom")
         .Field("horizontalSpeed", &Mushroom::horizontalSpeed)

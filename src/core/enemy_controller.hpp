@@ -94,9 +94,10 @@ protected:
     /// The player bounces up off a dying enemy, unless the player is already dead.
     static void BouncePlayer();
 
-private:
     /// Brings a dead enemy back to life when the pool hands it out again.
-    void Revive();
+    virtual void Revive();
+
+private:
 
     bool started = false;
     /// Handed out again by the pool: start afresh before the next frame or step.
@@ -104,6 +105,45 @@ private:
     Sibling<CharacterView> view;
     Sibling<CharacterInteract> interact;
     Sibling<CharacterMovement> movement;
+};
+
+/// An enemy under a helmet: the first stomp leaves the empty hat (shell) resting, which can be
+/// armed by a stomp and kicked, and then slides along, deadly, breaking blocks once allowed.
+class EnemyHatController final : public EnemyController {
+public:
+    /// Speed factor of a kicked hat.
+    static constexpr float kKickSpeed = 0.6f;
+    /// Speed factor of a hat stomped while it moves.
+    static constexpr float kStompedSpeed = 1.0f;
+
+    /// The moving hat breaks blocks it runs into.
+    bool canDestroyBox = false;
+    /// False: the empty hat rests; true: it is armed or moving.
+    bool canRun = false;
+
+    void OnDie() override;
+    void BodyActivation() override;
+
+protected:
+    void StartEnemy() override;
+    void Revive() override;
+    void OnCollisionEnter2D(const Collision2D& collision) override;
+
+private:
+    /// Sends the hat away from the player at `speed`.
+    void SendAway(float speed);
+
+    bool keptDesign = false;
+    bool designCanDestroyBox = false;
+    float designRunSpeed = 1.0f;
+};
+
+/// The boss of a level: shows its bar on the HUD, breaks what it runs into, and its removal
+/// wins the level.
+class BossController final : public EnemyController {
+protected:
+    void StartEnemy() override;
+    void OnCollisionEnter2D(const Collision2D& collision) override;
 };
 
 }  // namespace jf

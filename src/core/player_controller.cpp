@@ -39,6 +39,7 @@ void PlayerController::Start() {
 
 void PlayerController::OnStart() {
     isDead = false;
+    isWon = false;
     coinCollected = 0;
     isSwitchControl = false;
     gameObject().SetActive(true);
@@ -74,7 +75,8 @@ void PlayerController::OnDie() {
     Collider2D* body = m ? m->BodyCollider() : nullptr;
     // Already dead in this attempt: the flag also holds for a player built without a body
     // collider, whose switched-off collider cannot tell.
-    if (isDead || (body && !body->enabled())) return;
+    // Nor does a level already won end in the lose screen.
+    if (isDead || isWon || (body && !body->enabled())) return;
     isDead = true;
     if (UserConfig* config = UserConfig::Instance()) config->SetAmountDie(config->AmountDie() + 1);
     if (CharacterView* v = View()) v->SetAnimation(static_cast<int>(jf::eStateCharacter::Lose), -1, true, 0.0f);
@@ -95,6 +97,7 @@ void PlayerController::ShowLosePanel() {
 }
 
 void PlayerController::ShowWinPanel() {
+    isWon = true;
     gameObject().SetActive(false);
     scene().System<EventBus>().Emit(kWinEvent);
 }

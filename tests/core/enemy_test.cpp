@@ -144,5 +144,92 @@ TEST(Enemy, AnEnemyFromThePoolStartsAfreshAndItsRecyclingClearsTheHud) {
     EXPECT_GT(e->transform().position().x, x + 0.1f) << "it walks again";
 }
 
+// The hatted enemy's three states: walking, resting hat, armed or moving hat.
+TEST(EnemyHat, AStompEmptiesTheHatASecondArmsItAndTouchingAnArmedHatKills) {
+    LevelFixture f;
+    f.Ground({0, -0.5f}, {30, 1});
+    auto* hat = f.Spawn("enemy_hat", {3, 0}).GetComponent<EnemyHatController>();
+    f.StartAt({0, 0});
+    f.Seconds(0.1f);
+    hat->OnDie();
+    EXPECT_TRUE(hat->isDie);
+    EXPECT_FALSE(hat->canRun);
+    EXPECT_EQ(hat->Movement()->horizontalMove, 0.0f) << "the hat rests";
+    f.Step(1);
+    EXPECT_GT(f.body().velocity.y, 1.0f) << "the player bounces";
+    f.Seconds(1.0f);
+    hat->OnDie();
+    EXPECT_TRUE(hat->canRun) << "armed";
+    EXPECT_EQ(hat->Movement()->horizontalMove, 0.0f) << "but still resting";
+    EXPECT_FALSE(f.player().dead());
+    hat->BodyActivation();
+    EXPECT_TRUE(f.player().dead());
+}
+
+TEST(EnemyHat, ATouchKicksARestingHatAwayFromThePlayerAndAStompOnTheMovingHatSpeedsItUp) {
+    for (float side : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(side < 0 ? "player on the left" : "player on the right");
+        LevelFixture f;
+        f.Ground({0, -0.5f}, {30, 1});
+        auto* hat = f.Spawn("enemy_hat", {0, 0}).GetComponent<EnemyHatController>();
+        f.StartAt({2.0f * side, 0});
+        f.Step(1);
+        hat->OnDie();
+        hat->BodyActivation();
+        EXPECT_TRUE(hat->canRun);
+        EXPECT_FLOAT_EQ(hat->Movement()->runSpeed, 0.6f);
+        EXPECT_EQ(hat->Movement()->horizontalMove, -side) << "away from the player";
+        EXPECT_FALSE(f.player().dead());
+        hat->OnDie();
+        EXPECT_FLOAT_EQ(hat->Movement()->runSpeed, 1.0f);
+        EXPECT_TRUE(hat->canDestroyBox) << "breaks blocks from now on";
+    }
+}
+
+struct BossFight {
+    LevelFixture f;
+    BossController* boss = nullptr;
+    BossFight() {
+        f.Ground({0, -0.5f}, {40, 1});
+        f.StartAt({-8, 0});
+        boss = f.Spawn("boss", {6, 0}).GetComponent<BossController>();
+        f.Step(1);
+    }
+};
+
+TEST(Boss, ItsRemovalTwoSecondsAfterItsDeathWinsTheLevel) {
+    BossFight b;
+    InGameUI* hud = UIManager::Instance()->ingameUI.Get();
+    ASSERT_TRUE(hud->bossUI.Get() && hud->bossUI->activeSelf()) << "the boss shows its bar";
+    b.boss->OnDie();
+    b.f.Seconds(1.9f);
+    EXPECT_FALSE(b.f.won());
+    b.f.Seconds(0.2f);
+    EXPECT_TRUE(b.f.won());
+    EXPECT_FALSE(b.f.lost());
+}
+
+TEST(Boss, ABossRemovedAfterThePlayerDiedWinsNothingAndADeathAfterTheWinLosesNothing) {
+    {
+        SCOPED_TRACE("the player dies first");
+        BossFight b;
+        b.boss->OnDie();
+        b.f.player().OnDie();
+        b.f.Seconds(2.5f);
+        EXPECT_FALSE(b.f.won());
+        EXPECT_TRUE(b.f.lost());
+    }
+    {
+        SCOPED_TRACE("the player dies after the win");
+        BossFight b;
+        b.boss->OnDie();
+        b.f.Seconds(2.1f);
+        ASSERT_TRUE(b.f.won());
+        b.f.player().OnDie();
+        b.f.Seconds(1.5f);
+        EXPECT_FALSE(b.f.lost());
+    }
+}
+
 }  // namespace
 }  // namespace jf
