@@ -186,6 +186,32 @@ TEST(EnemyHat, ATouchKicksARestingHatAwayFromThePlayerAndAStompOnTheMovingHatSpe
     }
 }
 
+TEST(EnemyHat, AKickedHatKillsAPlainEnemyThatMayDieByItWithoutBouncingThePlayer) {
+    LevelFixture f;
+    f.Ground({0, -0.5f}, {30, 1});
+    auto* hat = f.Spawn("enemy_hat", {0, 0}).GetComponent<EnemyHatController>();
+    EnemyController& walker = Enemy(f, {4, 0}, R"({"EnemyController.canDieEnemy": true})");
+    f.StartAt({-2.5f, 0});
+    f.Step(1);
+    hat->OnDie();
+    f.Seconds(0.5f);
+    hat->BodyActivation();
+    ASSERT_TRUE(f.RunUntil([&] { return walker.isDie; }, 3.0f)) << "the hat never got it";
+    f.Step(1);
+    EXPECT_LE(f.body().velocity.y, 0.1f) << "no bounce for the player";
+    EXPECT_FALSE(f.player().dead());
+}
+
+TEST(Boss, BreaksTheBlockItLandsOn) {
+    LevelFixture f;
+    f.Ground({0, -0.5f}, {40, 1});
+    f.StartAt({-15, 0});
+    GameObject& brick = f.Spawn("brick", {2, 0.5f});
+    ObjectRef keep = brick.Self();
+    f.Spawn("boss", {2, 1.3f});
+    EXPECT_TRUE(f.RunUntil([&] { return !keep || !keep->activeInHierarchy(); }, 2.0f));
+}
+
 struct BossFight {
     LevelFixture f;
     BossController* boss = nullptr;
