@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/character_movement.hpp"
+#include "core/character_view.hpp"
 #include "core/enemy_controller.hpp"
 #include "platform/pool/object_pool.hpp"
 #include "screens/in_game_ui.hpp"
@@ -210,6 +211,16 @@ TEST(Boss, BreaksTheBlockItLandsOn) {
     ObjectRef keep = brick.Self();
     f.Spawn("boss", {2, 1.3f});
     EXPECT_TRUE(f.RunUntil([&] { return !keep || !keep->activeInHierarchy(); }, 2.0f));
+}
+
+TEST(Enemy, AGiantRemovesTheGroundItLandsOn) {
+    LevelFixture f;
+    f.StartAt({-12, 5});
+    f.Ground({-12, 4.5f}, {2, 1});
+    GameObject& piece = f.Ground({0, -0.5f}, {4, 1});
+    EnemyController& e = Enemy(f, {0, 1.0f});
+    e.View()->ScaleUp(3.0f);
+    EXPECT_TRUE(f.RunUntil([&] { return !piece.activeInHierarchy(); }, 2.0f)) << "the piece under the giant stays";
 }
 
 struct BossFight {
