@@ -54,6 +54,11 @@ CharacterView* EnemyController::View() { return view.Get(*this); }
 CharacterInteract* EnemyController::Interact() { return interact.Get(*this); }
 CharacterMovement* EnemyController::Movement() { return movement.Get(*this); }
 
+void EnemyController::Awake() {
+    // Before whoever spawned the enemy sets it up.
+    if (CharacterMovement* m = Movement()) designRunSpeed = m->runSpeed;
+}
+
 void EnemyController::Start() {
     started = true;
     restart = false;
@@ -63,7 +68,11 @@ void EnemyController::Start() {
 void EnemyController::OnEnable() {
     // A new enemy starts before its first frame; one the pool hands out again wakes here, still
     // as it was left, and starts afresh once whoever spawned it has set it up.
-    if (started) restart = true;
+    // Brought back to life and to its template's speed at once, before a gift box sets it up.
+    if (!started) return;
+    if (isDie) Revive();
+    if (CharacterMovement* m = Movement()) m->runSpeed = designRunSpeed;
+    restart = true;
 }
 
 void EnemyController::OnDisable() {
@@ -77,7 +86,6 @@ void EnemyController::OnDisable() {
 }
 
 void EnemyController::StartEnemy() {
-    if (isDie) Revive();
     isReset = false;
     timeReset = 0.0f;
     CharacterMovement* m = Movement();
@@ -223,7 +231,6 @@ void EnemyHatController::StartEnemy() {
     if (!keptDesign) {
         keptDesign = true;
         designCanDestroyBox = canDestroyBox;
-        if (CharacterMovement* m = Movement()) designRunSpeed = m->runSpeed;
     }
     EnemyController::StartEnemy();
 }
@@ -232,7 +239,6 @@ void EnemyHatController::Revive() {
     EnemyController::Revive();
     canRun = false;
     canDestroyBox = designCanDestroyBox;
-    if (CharacterMovement* m = Movement()) m->runSpeed = designRunSpeed;
 }
 
 void EnemyHatController::SendAway(float speed) {

@@ -74,6 +74,7 @@ public:
     CharacterMovement* Movement();
 
 protected:
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -102,6 +103,8 @@ private:
     bool started = false;
     /// Handed out again by the pool: start afresh before the next frame or step.
     bool restart = false;
+    /// The movement's speed factor as the template made it.
+    float designRunSpeed = 1.0f;
     Sibling<CharacterView> view;
     Sibling<CharacterInteract> interact;
     Sibling<CharacterMovement> movement;
@@ -135,7 +138,6 @@ private:
 
     bool keptDesign = false;
     bool designCanDestroyBox = false;
-    float designRunSpeed = 1.0f;
 };
 
 /// The boss of a level: shows its bar on the HUD, breaks what it runs into, and its removal

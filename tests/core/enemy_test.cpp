@@ -124,6 +124,7 @@ TEST(Enemy, AnEnemyFromThePoolStartsAfreshAndItsRecyclingClearsTheHud) {
     EXPECT_EQ(hud->enemyController.Get(), e);
     e->Hp = 1;
     e->Movement()->horizontalMove = -1.0f;
+    e->Movement()->runSpeed *= 1.5f;  // as a gift box speeds up what it releases
     e->OnDie();
     pool.Recycle(first);
     f.Step(1);
@@ -138,6 +139,7 @@ TEST(Enemy, AnEnemyFromThePoolStartsAfreshAndItsRecyclingClearsTheHud) {
     EXPECT_EQ(Move(*e), 1.0f);
     EXPECT_EQ(hud->enemyController.Get(), e);
     EXPECT_TRUE(hud->enemyCanJumpAlong);
+    EXPECT_FLOAT_EQ(e->Movement()->runSpeed, 0.25f) << "the template's speed, not a speed-up on a speed-up";
     EXPECT_EQ(e->Movement()->Body()->bodyType, RigidbodyType2D::Dynamic);
     EXPECT_TRUE(e->Movement()->BodyCollider()->enabled());
     const float x = e->transform().position().x;
