@@ -13,6 +13,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterCharacterInput(r);
     RegisterCharacterView(r);
     RegisterFlagGoal(r);
+    RegisterEnemies(r);
     RegisterHeadHitBlocks(r);
     RegisterHazardsProjectilesSpawners(r);
     RegisterLoadingUI(r);

@@ -18,6 +18,8 @@ void RegisterCharacterInteract(Registry& registry);
 void RegisterCharacterInput(Registry& registry);
 void RegisterCharacterView(Registry& registry);
 void RegisterFlagGoal(Registry& registry);
+/// The enemies and the walking mushroom.
+void RegisterEnemies(Registry& registry);
 
 // The level objects (src/level_objects/), one function per family file.
 void RegisterHeadHitBlocks(Registry& registry);

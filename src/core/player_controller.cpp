@@ -7,6 +7,8 @@
 #include "core/game_manager.hpp"
 #include "core/game_registry.hpp"
 #include "core/map_manager.hpp"
+#include "core/game_names.hpp"
+#include "core/mushroom.hpp"
 #include "core/user_config.hpp"
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/content/registry.hpp"
@@ -37,6 +39,7 @@ void PlayerController::Start() {
 
 void PlayerController::OnStart() {
     isDead = false;
+    isWon = false;
     coinCollected = 0;
     isSwitchControl = false;
     gameObject().SetActive(true);
@@ -72,7 +75,8 @@ void PlayerController::OnDie() {
     Collider2D* body = m ? m->BodyCollider() : nullptr;
     // Already dead in this attempt: the flag also holds for a player built without a body
     // collider, whose switched-off collider cannot tell.
-    if (isDead || (body && !body->enabled())) return;
+    // Nor does a level already won end in the lose screen.
+    if (isDead || isWon || (body && !body->enabled())) return;
     isDead = true;
     if (UserConfig* config = UserConfig::Instance()) config->SetAmountDie(config->AmountDie() + 1);
     if (CharacterView* v = View()) v->SetAnimation(static_cast<int>(jf::eStateCharacter::Lose), -1, true, 0.0f);
@@ -93,6 +97,7 @@ void PlayerController::ShowLosePanel() {
 }
 
 void PlayerController::ShowWinPanel() {
+    isWon = true;
     gameObject().SetActive(false);
     scene().System<EventBus>().Emit(kWinEvent);
 }
@@ -148,6 +153,19 @@ void PlayerController::OnCollisionEnter2D(const Collision2D& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
     ObjectRef keep = other->Self();
+    if (other->CompareTag(tags::kMushroom)) {
+        if (Mushroom* mushroom = other->GetComponent<Mushroom>()) {
+            if (mushroom->eFeatureMushroom == eFeatureMushroom::DisableJump) {
+                DisactiveJump();
+            } else {
+                if (CharacterView* v = View()) v->ScaleUp(mushroom->scalePlayer);
+                FootAndBody(*other);
+            }
+            // Consumed last (a mushroom the body contact above already took ignores this).
+            if (keep) mushroom->BodyActivation();
+            return;
+        }
+    }
     if (CharacterInteract* probes = Interact()) probes->HeadRaycast(other);
     if (keep) FootAndBody(*keep);
 }

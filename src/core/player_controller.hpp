@@ -94,6 +94,8 @@ private:
     bool isSwitchControl = false;
     /// Set by the death, cleared by the next start.
     bool isDead = false;
+    /// Set when the win screen opens, cleared by the next start.
+    bool isWon = false;
     Sibling<CharacterView> view;
     Sibling<CharacterInteract> interact;
     Sibling<CharacterMovement> movement;

@@ -45,6 +45,8 @@ struct GiftSetup {
     bool isSpawn = true;
     bool isSpawnUp = true;
     eTypeGift type = eTypeGift::Coin;
+    /// Sets up an instance released upwards (an enemy's or a mushroom's fields from the box).
+    std::function<void(GameObject&)> configure;
 };
 
 /// Why `entry` cannot come out of a box released with `setup` (for the content check), or "" when
@@ -52,10 +54,13 @@ struct GiftSetup {
 std::string GiftProblem(const ObjectOrTemplate& entry, const GiftSetup& setup);
 
 /// Releases `entry` from `box`: spawns it above or below the box (or takes the object placed in
-/// the level), runs `beforeInit`, then calls the released object's `IGift.Init`, or switches it
+/// the level), sets an upward-spawned one up with `setup.configure`, runs `beforeInit`, then calls the released object's `IGift.Init`, or switches it
 /// on when it has none. An entry with a `GiftProblem` releases nothing. Returns the released object.
 GameObject* ReleaseGift(Component& box, const ObjectOrTemplate& entry, const GiftSetup& setup,
                         const std::function<void()>& beforeInit);
+
+/// Writes a box's mushroom settings into the released mushroom `go`.
+void SetUpMushroom(GameObject& go, bool right, float scaleEnemy, float scalePlayer, eFeatureMushroom feature);
 
 }  // namespace blocks
 }  // namespace jf

@@ -1,6 +1,9 @@
 // The gift boxes and how a box releases its gift.
 
 #include "level_objects/block_actions.hpp"
+#include "core/character_movement.hpp"
+#include "core/enemy_controller.hpp"
+#include "core/mushroom.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/pool/object_pool.hpp"
@@ -10,25 +13,6 @@ namespace blocks {
 
 namespace {
 
-// The class through which a gift released upwards with `type` is set up from the box, when the
-// game does not have it yet, else nullptr. An upward-released enemy or mushroom gets the box's
-// speed, direction, sizes and feature written into components of its own.
-const char* MissingSetupClass(eTypeGift type) {
-    switch (type) {
-        case eTypeGift::Enemy: return "EnemyController";
-        case eTypeGift::Mushroom: return "Mushroom";
-        case eTypeGift::Coin:
-        case eTypeGift::InvisibleCoat: return nullptr;
-    }
-    return nullptr;
-}
-
-std::string_view TypeName(eTypeGift type) {
-    for (const auto& n : eTypeGiftNames)
-        if (n.value == type) return n.name;
-    return "?";
-}
-
 }  // namespace
 
 std::string GiftProblem(const ObjectOrTemplate& entry, const GiftSetup& setup) {
@@ -37,10 +21,6 @@ std::string GiftProblem(const ObjectOrTemplate& entry, const GiftSetup& setup) {
         return "isSpawn is on, so the gift is a template to spawn, not an object of the level";
     if (!setup.isSpawn && !entry.object)
         return "isSpawn is off, so the gift is an object placed hidden in the level, not a template";
-    if (setup.isSpawn && setup.isSpawnUp)
-        if (const char* missing = MissingSetupClass(setup.type))
-            return "eTypeGift " + std::string(TypeName(setup.type)) + " sets the gift up through " + missing +
-                   ", which the game does not have yet: the box would open empty";
     return "";
 }
 
@@ -51,9 +31,9 @@ GameObject* ReleaseGift(Component& box, const ObjectOrTemplate& entry, const Gif
     if (setup.isSpawn) {
         Vec3 at = box.transform().position();
         at.y += setup.isSpawnUp ? 0.8f : -0.67f;
-        // Guns and dumbbells, which an upward release sets up from the box, come with their own
-        // classes; until then every spawned gift comes out as its template made it.
         released = &box.scene().System<ObjectPool>().Spawn(entry.prefab, at, 0.0f, MapPool());
+        // Only what comes out upwards is set up from the box; below it, as the template made it.
+        if (setup.isSpawnUp && setup.configure) setup.configure(*released);
     } else {
         released = entry.object.Get();
     }
@@ -67,7 +47,24 @@ GameObject* ReleaseGift(Component& box, const ObjectOrTemplate& entry, const Gif
     return keep.Get();
 }
 
+void SetUpMushroom(GameObject& go, bool right, float scaleEnemy, float scalePlayer, eFeatureMushroom feature) {
+    Mushroom* mushroom = go.GetComponent<Mushroom>();
+    if (!mushroom) return;
+    mushroom->horizontalSpeed = right;
+    mushroom->scaleEnemy = scaleEnemy;
+    mushroom->scalePlayer = scalePlayer;
+    mushroom->eFeatureMushroom = feature;
+}
+
 }  // namespace blocks
+
+void BoxGiftManyTIme::SetUp(GameObject& go) const {
+    if (eTypeGift == jf::eTypeGift::Mushroom) {
+        blocks::SetUpMushroom(go, horizontalMove, scaleEnemy, scalePlayer, eFeatureMushroom);
+    } else if (eTypeGift == jf::eTypeGift::Enemy) {
+        if (auto* enemy = go.GetComponent<EnemyController>()) enemy->horizontalSpeed = horizontalMove;
+    }
+}
 
 using S = SoundAndAudioManager;
 
@@ -79,7 +76,19 @@ void BoxGift::Activation() {
     if (spawnedGift) return;
     spawnedGift = true;
     blocks::ShowOpenedBox(gameObject());
-    blocks::ReleaseGift(*this, gift, {isSpawn, isSpawnUp, eTypeGift}, nullptr);
+    blocks::ReleaseGift(*this, gift, {isSpawn, isSpawnUp, eTypeGift, [this](GameObject& go) { SetUp(go); }}, nullptr);
+}
+
+void BoxGift::SetUp(GameObject& go) const {
+    if (eTypeGift == jf::eTypeGift::Mushroom) {
+        blocks::SetUpMushroom(go, horizontalMove, scaleEnemy, scalePlayer, eFeatureMushroom);
+    } else if (eTypeGift == jf::eTypeGift::Enemy) {
+        if (auto* m = go.GetComponent<CharacterMovement>()) m->runSpeed *= speed;
+        if (auto* enemy = go.GetComponent<EnemyController>()) {
+            enemy->horizontalSpeed = horizontalMove;
+            enemy->canDieByStomp = enemyCanDieByStomp;
+        }
+    }
 }
 
 void BoxGift::EnemyActivation() { blocks::BreakSequence(*this); }
@@ -95,7 +104,8 @@ void BoxGiftManyTIme::Activation() {
     // Past the end of the list, or before its start (a negative count): an empty entry.
     const long long index = static_cast<long long>(amount) - 1;
     if (index < 0 || index >= count || gift[static_cast<std::size_t>(index)].empty()) return;
-    blocks::ReleaseGift(*this, gift[static_cast<std::size_t>(index)], {isSpawn, isSpawnUp, eTypeGift},
+    blocks::ReleaseGift(*this, gift[static_cast<std::size_t>(index)],
+                        {isSpawn, isSpawnUp, eTypeGift, [this](GameObject& go) { SetUp(go); }},
                         [] { blocks::PlaySound(&S::stoneBreak); });
 }
 

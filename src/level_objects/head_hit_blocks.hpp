@@ -8,6 +8,7 @@
 // the object pool under `MapManager.mapPool`; a block that breaks plays `blockBreak`, leaves the
 // box-break effect where it stood, hides its graphic and is recycled.
 
+#include "core/mushroom.hpp"
 #include <vector>
 
 #include "core/activation.hpp"
@@ -27,11 +28,6 @@ enum class eTypeGift : int { Coin = 0, Enemy = 1, Mushroom = 2, InvisibleCoat = 
 inline constexpr EnumName<eTypeGift> eTypeGiftNames[] = {
     {"Coin", eTypeGift::Coin}, {"Enemy", eTypeGift::Enemy}, {"Mushroom", eTypeGift::Mushroom},
     {"InvisibleCoat", eTypeGift::InvisibleCoat}};
-
-/// What a released mushroom does to the character that touches it.
-enum class eFeatureMushroom : int { Scale = 0, DisableJump = 1 };
-inline constexpr EnumName<eFeatureMushroom> eFeatureMushroomNames[] = {
-    {"Scale", eFeatureMushroom::Scale}, {"DisableJump", eFeatureMushroom::DisableJump}};
 
 /// A gift box: every bump bounces it, the bump number `maxAmountActive` opens it and releases
 /// `gift`; an enemy breaks it.
@@ -62,6 +58,9 @@ public:
     int hits() const { return amount; }
 
 private:
+    /// Sets up an enemy or mushroom released upwards from the box's fields.
+    void SetUp(GameObject& go) const;
+
     int amount = 0;
     bool spawnedGift = false;
 };
@@ -87,6 +86,9 @@ public:
     void ResetActive() { isActive = false; }
 
 private:
+    /// Sets up an enemy or mushroom released upwards from the box's fields.
+    void SetUp(GameObject& go) const;
+
     bool isActive = false;
 };
 

@@ -31,7 +31,6 @@ void CheckBoxGiftManyTIme(const BoxGiftManyTIme& box, const ContentProblem& prob
 
 void RegisterHeadHitBlocks(Registry& r) {
     r.Enum("eTypeGift", eTypeGiftNames);
-    r.Enum("eFeatureMushroom", eFeatureMushroomNames);
     r.Component<BoxGift>("BoxGift")
         .Field("gift", &BoxGift::gift)
         .Field("isSpawn", &BoxGift::isSpawn)

@@ -176,12 +176,6 @@ const Damage kDamages[] = {
      },
      "/prefabs/box_gift.json: object \"BoxGift\", component \"BoxGift\", field \"gift\": isSpawn is on, so the gift is "
      "a template to spawn, not an object of the level"},
-    {"mushroom box before there are mushrooms",
-     [](const fs::path& root) {
-         EditJson(root / "prefabs/box_gift.json", [](Json& t) { t["objects"][0]["components"][0]["eTypeGift"] = "Mushroom"; });
-     },
-     "/prefabs/box_gift.json: object \"BoxGift\", component \"BoxGift\", field \"gift\": eTypeGift Mushroom sets the "
-     "gift up through Mushroom, which the game does not have yet: the box would open empty"},
     {"box of many gifts showing templates as placed objects",
      [](const fs::path& root) {
          EditJson(root / "prefabs/box_gift_many.json", [](Json& t) { t["objects"][0]["components"][0]["isSpawn"] = false; });

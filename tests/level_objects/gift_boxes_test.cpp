@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/character_movement.hpp"
+#include "core/enemy_controller.hpp"
 #include "level_objects/block_world.hpp"
 #include "level_objects/head_hit_blocks.hpp"
 #include "platform/pool/object_pool.hpp"
@@ -120,8 +122,6 @@ TEST(BoxGift, AGiftThatCannotComeOutLeavesTheBoxOpenAndEmpty) {
         {"no gift", R"({"BoxGift": {"gift": null}})"},
         {"no gift placed in the level", R"({"BoxGift": {"gift": null, "isSpawn": false}})"},
         {"an object where a template is spawned", R"({"BoxGift": {"gift": {"ref": "."}}})"},
-        {"a mushroom without its class", R"({"BoxGift": {"eTypeGift": "Mushroom"}})"},
-        {"an enemy without its class", R"({"BoxGift": {"eTypeGift": "Enemy"}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,6 +134,23 @@ TEST(BoxGift, AGiftThatCannotComeOutLeavesTheBoxOpenAndEmpty) {
         EXPECT_EQ(w.Sounds(), Lines{"stoneBreak"});
         EXPECT_EQ(Picture(box), "world/box_gift_open");
     }
+}
+
+TEST(BoxGift, AnEnemyReleasedUpwardsTakesTheBoxsSpeedDirectionAndStompRule) {
+    BlockWorld w;
+    GameObject& box = Placed(w, "box_gift", R"({"BoxGift": {"gift": "enemy", "eTypeGift": "Enemy", "speed": 1.5,
+                                                "horizontalMove": true, "enemyCanDieByStomp": false}})", {0, 3});
+    w.Step(1);
+    box.GetComponent<BoxGift>()->Activation();
+    ASSERT_EQ(w.Released().size(), 1u);
+    GameObject& enemy = *w.Released()[0];
+    auto* e = enemy.GetComponent<EnemyController>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(enemy.GetComponent<CharacterMovement>()->runSpeed, 1.5f * 0.25f) << "the template's speed times 1.5";
+    EXPECT_TRUE(e->horizontalSpeed);
+    EXPECT_FALSE(e->canDieByStomp);
+    w.Step(1);
+    EXPECT_EQ(enemy.GetComponent<CharacterMovement>()->horizontalMove, 1.0f) << "it sets off to the right";
 }
 
 TEST(BoxGift, AMushroomOrEnemyReleasedDownwardsComesOutAsItsTemplateMadeIt) {

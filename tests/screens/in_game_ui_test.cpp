@@ -158,6 +158,8 @@ TEST(InGameUI, TheJumpButtonAlsoJumpsARegisteredJumpAlongEnemyButMovesOnlyThePla
     auto& moves = enemy.AddComponent<CharacterMovement>();
     moves.groundCheck = feet.Self();
     auto& controller = enemy.AddComponent<EnemyController>();
+    h.game.Step(1);
+    moves.horizontalMove = 0.0f;  // it stands still instead of patrolling
     h.game.Step(20);
     const Vec3 enemyStart = enemy.transform().position();
     ASSERT_TRUE(moves.IsGrounded());
@@ -272,6 +274,7 @@ TEST(InGameUI, ALevelStartForgetsTheEnemiesAndTheBreakBlockOfTheLastLevel) {
     Hud h;
     auto& block = h.Block().AddComponent<BoxCollider2D>();
     EnemyController& boss = h.BreakBoss();
+    h.game.Step(1);  // the boss starts and arms the block
     h.hud->enemyCanJumpAlong = true;
     block.isTrigger = false;  // armed by the boss
     h.game.StartLevel(2);
