@@ -41,7 +41,7 @@
 #include "platform/ui/replay_player.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 
 namespace jf {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/content/registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 
 namespace jf {
 

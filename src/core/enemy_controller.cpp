@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/activation.hpp"
 #include "core/character_interact.hpp"
 #include "core/character_movement.hpp"
 #include "core/character_view.hpp"
@@ -10,7 +11,7 @@
 #include "core/game_registry.hpp"
 #include "core/mushroom.hpp"
 #include "core/player_controller.hpp"
-#include "level_objects/head_hit_blocks.hpp"
+#include "core/sound_and_audio_manager.hpp"
 #include "platform/content/registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
@@ -20,7 +21,6 @@
 #include "platform/ui/image.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
-#include "services/sound_and_audio_manager.hpp"
 
 namespace jf {
 
@@ -224,7 +224,7 @@ void EnemyController::OnTriggerEnter2D(Collider2D& other) {
     ObjectRef keep = other.gameObject().Self();
     if (other.gameObject().CompareTag(tags::kAreaDie) && !isDie) OnDie();
     if (!keep || keep->name != tags::kSwitchBoxGravity) return;
-    if (BoxSwitch* box = keep->GetComponent<BoxSwitch>()) box->Activation();
+    if (HeadActivation* box = keep->GetComponent<HeadActivation>()) box->Activation();  // the gravity switch block
 }
 
 void EnemyHatController::StartEnemy() {

@@ -4,7 +4,7 @@
 #include "core/character_movement.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/pool/object_pool.hpp"
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 
 namespace jf {
 

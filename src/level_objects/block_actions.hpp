@@ -6,7 +6,7 @@
 #include <string>
 
 #include "level_objects/head_hit_blocks.hpp"
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 
 namespace jf {
 

@@ -12,7 +12,7 @@
 #include "platform/pool/object_pool.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/tween/transform_tweens.hpp"
-#include "services/vfx_manager.hpp"
+#include "core/vfx_manager.hpp"
 
 namespace jf {
 

@@ -5,7 +5,7 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/ui/ui_system.hpp"
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 
 namespace jf {
 namespace {

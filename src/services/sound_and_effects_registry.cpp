@@ -6,8 +6,8 @@
 #include "platform/content/registry.hpp"
 #include "services/fragment_shower.hpp"
 #include "services/show_fps.hpp"
-#include "services/sound_and_audio_manager.hpp"
-#include "services/vfx_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
+#include "core/vfx_manager.hpp"
 
 namespace jf {
 

@@ -18,7 +18,7 @@
 #include "platform/engine/component.hpp"
 #include "platform/engine/transform.hpp"
 #include "services/fragment_shower.hpp"
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 #include "support/level_fixture.hpp"
 
 namespace jf::testing {

@@ -14,7 +14,7 @@
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/pool/object_pool.hpp"
-#include "services/vfx_manager.hpp"
+#include "core/vfx_manager.hpp"
 
 namespace jf {
 namespace {

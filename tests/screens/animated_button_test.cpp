@@ -11,7 +11,7 @@
 #include "platform/prefs/memory_prefs.hpp"
 #include "platform/ui/ui_fixture.hpp"
 #include "screens/animated_button.hpp"
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 #include "support/case_names.hpp"
 #include "support/recording_audio_source.hpp"
 

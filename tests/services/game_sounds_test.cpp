@@ -10,7 +10,7 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/content/registry.hpp"
 #include "platform/input/input.hpp"
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 #include "support/recording_audio_source.hpp"
 
 namespace jf {

@@ -10,7 +10,7 @@
 #include "platform/engine/scene.hpp"
 #include "platform/log/log.hpp"
 #include "platform/prefs/memory_prefs.hpp"
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 #include "support/recording_audio_source.hpp"
 
 namespace jf {

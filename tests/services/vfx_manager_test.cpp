@@ -7,7 +7,7 @@
 #include "platform/pool/object_pool.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "services/fragment_shower.hpp"
-#include "services/vfx_manager.hpp"
+#include "core/vfx_manager.hpp"
 
 namespace jf {
 namespace {

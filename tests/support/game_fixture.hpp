@@ -16,7 +16,7 @@
 #include "platform/services/analytics.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 
 namespace jf::testing {
 

@@ -1,4 +1,4 @@
-#include "services/vfx_manager.hpp"
+#include "core/vfx_manager.hpp"
 
 #include "platform/engine/game_object.hpp"
 #include "platform/pool/object_pool.hpp"

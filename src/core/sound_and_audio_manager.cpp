@@ -1,4 +1,4 @@
-#include "services/sound_and_audio_manager.hpp"
+#include "core/sound_and_audio_manager.hpp"
 
 #include "core/user_config.hpp"
 
