@@ -9,6 +9,7 @@
 #include "core/game_manager.hpp"
 #include "core/game_names.hpp"
 #include "core/game_registry.hpp"
+#include "core/hud_link.hpp"
 #include "core/mushroom.hpp"
 #include "core/player_controller.hpp"
 #include "core/sound_and_audio_manager.hpp"
@@ -19,24 +20,10 @@
 #include "platform/physics/collision_2d.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/ui/image.hpp"
-#include "screens/in_game_ui.hpp"
-#include "screens/ui_manager.hpp"
 
 namespace jf {
 
 namespace {
-
-InGameUI* Hud() {
-    UIManager* ui = UIManager::Registered();
-    return ui ? ui->ingameUI.Get() : nullptr;
-}
-
-// The collider of the object holding the boss fill: the block a break-block boss is hit through.
-Collider2D* BreakBlock(InGameUI& hud) {
-    Image* bar = hud.hpBoss.Get();
-    Transform* parent = bar ? bar->transform().parent() : nullptr;
-    return parent ? parent->gameObject().GetComponent<Collider2D>() : nullptr;
-}
 
 void PlaySound(AudioClipRef SoundAndAudioManager::*clip) {
     if (SoundAndAudioManager* sound = SoundAndAudioManager::Instance()) sound->PlayAudioEffect(sound->*clip, 1.0f);
@@ -77,12 +64,12 @@ void EnemyController::OnEnable() {
 
 void EnemyController::OnDisable() {
     // Recycled or switched off: the HUD must not keep jumping or fighting a gone enemy.
-    InGameUI* hud = Hud();
-    if (!hud || hud->enemyController.Get() != this) return;
-    hud->enemyController = {};
-    hud->enemyCanJumpAlong = false;
+    HudLink* hud = HudLink::Find();
+    if (!hud || hud->FollowedEnemy() != this) return;
+    hud->Follow(nullptr);
+    hud->SetJumpAlong(false);
     if (isBreakHp)
-        if (Collider2D* block = BreakBlock(*hud)) block->isTrigger = true;
+        if (Collider2D* block = hud->BreakBlock()) block->isTrigger = true;
 }
 
 void EnemyController::StartEnemy() {
@@ -92,15 +79,15 @@ void EnemyController::StartEnemy() {
     if (m) m->horizontalMove = horizontalSpeed ? 1.0f : -1.0f;
     Hp = maxHp;
     if (verticalSpeed && m) m->Jump(1.0f, false, eDirection::Up, true);
-    InGameUI* hud = Hud();
+    HudLink* hud = HudLink::Find();
     if (!hud) return;
     if (enemyCanJumpAlong) {
-        hud->enemyController = SelfRef(this);
-        hud->enemyCanJumpAlong = true;
+        hud->Follow(this);
+        hud->SetJumpAlong(true);
     }
     if (isBreakHp) {
-        hud->enemyController = SelfRef(this);
-        if (Collider2D* block = BreakBlock(*hud)) block->isTrigger = false;
+        hud->Follow(this);
+        if (Collider2D* block = hud->BreakBlock()) block->isTrigger = false;
     }
 }
 
@@ -289,7 +276,7 @@ void EnemyHatController::OnCollisionEnter2D(const Collision2D& collision) {
 
 void BossController::StartEnemy() {
     EnemyController::StartEnemy();
-    if (InGameUI* hud = Hud()) hud->ShowBossUI(maxHp);
+    if (HudLink* hud = HudLink::Find()) hud->ShowBossUI(maxHp);
 }
 
 void BossController::OnCollisionEnter2D(const Collision2D& collision) {

@@ -6,6 +6,7 @@
 
 #include "core/flag_goal.hpp"
 #include "core/game_registry.hpp"
+#include "core/hud_link.hpp"
 #include "core/map_controller.hpp"
 #include "core/user_config.hpp"
 #include "platform/content/engine_components.hpp"
@@ -14,8 +15,6 @@
 #include "platform/pool/object_pool.hpp"
 #include "platform/render/virtual_camera.hpp"
 #include "platform/services/analytics.hpp"
-#include "screens/in_game_ui.hpp"
-#include "screens/ui_manager.hpp"
 
 namespace jf {
 
@@ -47,7 +46,7 @@ LevelRules MapManager::CheckRules(const Registry& registry) {
 
 void MapManager::OnStart(int level) {
     DestroyCurrentMap();
-    if (InGameUI* hud = Hud()) hud->HideBossUI();
+    if (HudLink* hud = HudLink::Find()) hud->HideBossUI();
     if (level < 0 || level >= levelCount() || !prefabMaps[static_cast<std::size_t>(level)]) return;
     GameObject& map = scene().System<ObjectPool>().Spawn(prefabMaps[static_cast<std::size_t>(level)], Vec3{}, 0.0f);
     MapController* controller = map.GetComponent<MapController>();
@@ -60,13 +59,8 @@ void MapManager::OnStart(int level) {
     }
 }
 
-InGameUI* MapManager::Hud() {
-    UIManager* screens = UIManager::Instance();
-    return screens ? screens->ingameUI.Get() : nullptr;
-}
-
 void MapManager::DestroyCurrentMap() {
-    if (InGameUI* hud = Hud()) hud->DestroyLineHpBoss();
+    if (HudLink* hud = HudLink::Find()) hud->DestroyLineHpBoss();
     if (MapController* map = currentMap.Get()) scene().Destroy(map->gameObject());
     if (GameObject* pool = mapPool.Get()) {
         // Collect first, destroy afterwards, so the walk over the children is not disturbed.

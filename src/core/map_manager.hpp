@@ -12,7 +12,6 @@
 namespace jf {
 
 class CameraConfiner;
-class InGameUI;
 class MapController;
 class VirtualCamera;
 
@@ -47,7 +46,6 @@ public:
     static LevelRules CheckRules(const Registry& registry);
 
 private:
-    static InGameUI* Hud();
 };
 
 /// The analytics event of the character in use at a level start, or "" for none.

@@ -224,6 +224,12 @@ void InGameUI::Update() {
     }
 }
 
+Collider2D* InGameUI::BreakBlock() { return BreakBlockOf(hpBoss.Get()); }
+
+void InGameUI::Follow(EnemyController* enemy) {
+    enemyController = enemy ? enemy->SelfRef(enemy) : ComponentRef<EnemyController>{};
+}
+
 void RegisterInGameUI(Registry& r) {
     r.Component<InGameUI>("InGameUI")
         .Field("openDoorBtn", &InGameUI::openDoorBtn)

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/hud_link.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/handle.hpp"
 #include "platform/events/event_bus.hpp"
@@ -21,7 +22,7 @@ void RegisterInGameUI(Registry& registry);
 
 /// The screen shown while a level is played. It forwards the controls to the player's input and
 /// to level objects, and keeps only the enemy registered for jump-along and break-block fights.
-class InGameUI final : public Component {
+class InGameUI final : public Component, public HudLink {
 public:
     /// Named event of the in-game settings being asked for (the settings screen listens).
     static constexpr std::string_view kOpenSettingsEvent = "Show_Setting_Panel";
@@ -61,10 +62,14 @@ public:
     /// Shows the HUD at a level start and clears what the last level left in it.
     void OnStart();
     /// Builds and shows the boss bar for a boss with `hp` hit points.
-    void ShowBossUI(int hp);
-    void HideBossUI();
+    void ShowBossUI(int hp) override;
+    void HideBossUI() override;
     /// Destroys the boss bar's markers.
-    void DestroyLineHpBoss();
+    void DestroyLineHpBoss() override;
+    Collider2D* BreakBlock() override;
+    EnemyController* FollowedEnemy() override { return enemyController.Get(); }
+    void Follow(EnemyController* enemy) override;
+    void SetJumpAlong(bool jumpAlong) override { enemyCanJumpAlong = jumpAlong; }
 
     void PressedMoveLeftBtn();
     void PressedMoveRightBtn();

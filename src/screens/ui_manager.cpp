@@ -17,6 +17,11 @@ void UIManager::OnPointUpBtn(Ref<Transform> tf) {
 }
 
 void RegisterScreenRegistryAndHud(Registry& r) {
+    // The game core reaches the HUD through the screen registry.
+    HudLink::finder = []() -> HudLink* {
+        UIManager* ui = UIManager::Registered();
+        return ui ? ui->ingameUI.Get() : nullptr;
+    };
     // The buttons and the HUD first: the registry's fields name them.
     RegisterAnimatedButton(r);
     RegisterInGameUI(r);
