@@ -44,8 +44,6 @@ public:
     /// What the content check asks of the levels: the game scene's MapManager lists them in
     /// `prefabMaps`, each holds a goal, and deadly areas close its pits.
     static LevelRules CheckRules(const Registry& registry);
-
-private:
 };
 
 /// The analytics event of the character in use at a level start, or "" for none.
