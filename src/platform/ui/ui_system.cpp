@@ -154,6 +154,17 @@ void UiSystem::BeginFrame() {
     routed.clear();
     Input& input = scene().System<Input>();
     if (input.GetKeyDown(Key::Return) || input.GetKeyDown(Key::GamepadSouth)) Submit();
+    if (GameObject* current = selection.Get(); current && current->activeInHierarchy()) {
+        static constexpr struct {
+            Key key, pad;
+            Vec2 direction;
+        } kMoves[] = {{Key::Left, Key::GamepadDpadLeft, {-1, 0}},
+                      {Key::Right, Key::GamepadDpadRight, {1, 0}},
+                      {Key::Up, Key::GamepadDpadUp, {0, 1}},
+                      {Key::Down, Key::GamepadDpadDown, {0, -1}}};
+        for (const auto& move : kMoves)
+            if (input.GetKeyDown(move.key) || input.GetKeyDown(move.pad)) Navigate(move.direction);
+    }
     const auto& events = input.framePointerEvents();
     if (events.empty()) return;
     std::vector<InputEvent> copy = events;  // handlers may inject more input
@@ -161,6 +172,34 @@ void UiSystem::BeginFrame() {
 }
 
 void UiSystem::Select(GameObject* control) { selection = control ? control->Self() : ObjectRef{}; }
+
+void UiSystem::Navigate(Vec2 direction) {
+    GameObject* current = selection.Get();
+    if (!current) return;
+    Layout();
+    auto from = ScreenPointOf(*current);
+    if (!from) return;
+    // Clickable controls on screen, scored by the distance along the direction
+    // plus twice the distance across it, so that a button in line wins over a nearer one
+    // off to the side.
+    GameObject* best = nullptr;
+    float bestScore = 0.0f;
+    for (const auto& [canvas, list] : drawLists)
+        for (const Drawn& d : list) {
+            if (!d.raycasts || !d.interactable || !d.graphic->raycastTarget || !d.graphic->isActiveAndEnabled()) continue;
+            GameObject* control = HandlerAbove<IPointerClickHandler>(&d.graphic->gameObject());
+            if (!control || control == current || !control->activeInHierarchy()) continue;
+            auto at = ScreenPointOf(*control);
+            if (!at) continue;
+            Vec2 offset = *at - *from;
+            float along = offset.x * direction.x + offset.y * direction.y;
+            if (along <= 1.0f) continue;
+            float across = std::fabs(offset.x * direction.y - offset.y * direction.x);
+            float score = along + 2.0f * across;
+            if (!best || score < bestScore) best = control, bestScore = score;
+        }
+    if (best) Select(best);
+}
 
 void UiSystem::Submit() {
     GameObject* control = selection.Get();
