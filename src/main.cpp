@@ -40,6 +40,7 @@
 #include "platform/services/analytics.hpp"
 #include "platform/ui/replay_player.hpp"
 #include "screens/in_game_ui.hpp"
+#include "screens/transition_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "core/sound_and_audio_manager.hpp"
 
@@ -49,8 +50,8 @@ namespace {
 const std::string kContentDir = JF_SOURCE_CONTENT_DIR;
 
 /// The levels played in this run, and how the last one ended. A finished level leads straight
-/// into the next start, a second later: a win into the next level, a loss into the same one
-/// again.
+/// into the next start, a second later and through the fade: a win into the next level, a loss
+/// into the same one again.
 class Session {
 public:
     Session(App& app, const CommandLine& options, TemplateLibrary& library)
@@ -78,7 +79,7 @@ public:
         if (trace && levelStarted) WriteTrace();
         if (pendingRestart && scene.time().time >= restartAt) {
             pendingRestart = false;
-            StartLevel(nextLevel);
+            ChangeLevel(nextLevel);
         }
         return options.level && outcome.has_value();
     }
@@ -110,6 +111,19 @@ public:
     }
 
 private:
+    // A level change during play, the way the screens make it: the new level starts while the
+    // screen is black.
+    void ChangeLevel(int number) {
+        TransitionUI* fade = TransitionUI::Current();
+        if (!fade) {
+            StartLevel(number);
+            return;
+        }
+        ListenerList change;
+        change.AddListener([this, number] { StartLevel(number); });
+        fade->OnStart(std::move(change));
+    }
+
     void StartLevel(int number) {
         MapManager* maps = MapManager::Registered();
         UserConfig* config = UserConfig::Instance();

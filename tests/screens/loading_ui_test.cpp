@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct ProgressCase {
     float fill;
     bool activates;
 };
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.title; }
 
 class LoadingUIProgress : public ::testing::TestWithParam<ProgressCase> {};
 
@@ -91,6 +93,7 @@ struct TipsCase {
     bool keepTips;
     int shown;  // tips switched on
 };
+void PrintTo(const TipsCase& c, std::ostream* os) { *os << c.title; }
 
 class LoadingUIScene : public ::testing::TestWithParam<TipsCase> {};
 

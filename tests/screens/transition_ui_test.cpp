@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,7 @@ struct SecondCallCase {
     const char* title;
     double at;  // seconds after the first call; < 0: from inside the first action
 };
+void PrintTo(const SecondCallCase& c, std::ostream* os) { *os << c.title; }
 
 class TransitionUISecondCall : public ::testing::TestWithParam<SecondCallCase> {};
 
@@ -153,7 +155,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransitionUISecondCall,
                                            SecondCallCase{"while_fading_back", 1.3}),
                          testing::ByTitle{});
 
-TEST(TransitionUI, APressOnAButtonUnderTheFadeDoesNotReachIt) {
+/// A way of pressing a button of the HUD.
+struct PressCase {
+    const char* title;
+    bool byKey;  // Enter on the button as the selected menu choice; else a finger on it
+};
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.title; }
+
+class TransitionUIPress : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(TransitionUIPress, APressOnAButtonUnderTheFadeDoesNotReachIt) {
+    const PressCase& c = GetParam();
     Fade f;
     InGameUI* hud = UIManager::Instance()->ingameUI.Get();
     ASSERT_NE(hud, nullptr);
@@ -165,28 +177,33 @@ TEST(TransitionUI, APressOnAButtonUnderTheFadeDoesNotReachIt) {
     button->onClick().AddListener([&clicks] { ++clicks; });
     UiSystem& ui = f.game.scene->System<UiSystem>();
     ui.Layout();
+    ui.Select(&button->gameObject());
     const Vec2 at = ui.ScreenPointOf(button->gameObject()).value();
     Input& input = f.game.scene->System<Input>();
-    auto click = [&] {
-        input.Inject(InputEvent::Pointer(InputEvent::Type::PointerDown, 0, at));
+    auto press = [&] {
+        input.Inject(c.byKey ? InputEvent::KeyDown(Key::Return) : InputEvent::Pointer(InputEvent::Type::PointerDown, 0, at));
         f.Step();
-        input.Inject(InputEvent::Pointer(InputEvent::Type::PointerUp, 0, at));
+        input.Inject(c.byKey ? InputEvent::KeyUp(Key::Return) : InputEvent::Pointer(InputEvent::Type::PointerUp, 0, at));
         f.Step();
     };
-    click();
+    press();
     ASSERT_EQ(clicks, 1) << "the button works while no fade runs";
 
     f.Begin();
     for (double t : {0.0, 0.3, 0.7, 1.2, 1.44}) {
         f.RunTo(t);
-        click();
+        press();
         EXPECT_FALSE(button->pressed()) << "pressed at " << t << " s";
     }
-    EXPECT_EQ(clicks, 0 + 1);
+    EXPECT_EQ(clicks, 1) << "no press reached the button under the fade";
     f.RunTo(1.5);
-    click();
+    press();
     EXPECT_EQ(clicks, 2) << "the button works again once the fade is over";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransitionUIPress,
+                         ::testing::Values(PressCase{"by_finger", false}, PressCase{"by_enter", true}),
+                         testing::ByTitle{});
 
 }  // namespace
 }  // namespace jf
