@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -331,6 +332,8 @@ int Play(const CommandLine& options) {
     settings.mute = options.mute || headless;
     settings.width = options.width;
     settings.height = options.height;
+    // A headless run keeps its fixed seed; a player sees another loading tip each time.
+    if (!headless) settings.seed = std::random_device{}();
     std::string error;
     std::unique_ptr<App> app = App::Open(settings, &error);
     if (!app) {

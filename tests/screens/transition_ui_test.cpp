@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/template.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/input/input.hpp"
 #include "platform/ui/image.hpp"
@@ -154,6 +155,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransitionUISecondCall,
                                            SecondCallCase{"while_holding_black", 0.8},
                                            SecondCallCase{"while_fading_back", 1.3}),
                          testing::ByTitle{});
+
+TEST(TransitionUI, ASceneWithoutTheFadeImageDoesNotLoad) {
+    GameContent content;
+    for (const char* img : {"", R"(, "transitionImg": null)"}) {
+        std::string text = std::string(R"({"objects": [{"name": "Transition", "components": [{"type": "TransitionUI")") + img + "}]}]}";
+        ParseOptions options;
+        options.file = "fade.json";
+        options.registry = &content.registry();
+        options.singleRoot = false;
+        std::vector<ContentError> errors;
+        EXPECT_EQ(Template::Parse(Json::parse(text), options, errors), nullptr);
+        ASSERT_EQ(errors.size(), 1u) << text;
+        for (const char* named : {"fade.json", "Transition", "TransitionUI", "transitionImg"})
+            EXPECT_NE(errors[0].What().find(named), std::string::npos) << errors[0].What();
+    }
+}
 
 /// A way of pressing a button of the HUD.
 struct PressCase {
