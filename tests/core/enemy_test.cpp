@@ -254,6 +254,35 @@ TEST(EnemyHat, ATouchKicksARestingHatAwayFromThePlayerAndAStompOnTheMovingHatSpe
     }
 }
 
+// A hat kicked while it touches a wall (or that reaches a wall between two looks ahead, as a fast
+// hat may) must still see the wall and come back, not push against it for ever.
+TEST(EnemyHat, AHatKickedAgainstTheWallItTouchesComesBack) {
+    LevelFixture f;
+    f.Ground({0, -0.5f}, {30, 1});
+    {
+        // A step of tile-map ground (an outline loop, as the map builds it) whose face is at x = 3.
+        Scene::ConstructionScope building(*f.scene);
+        GameObject& step = f.scene->CreateObject("Tilemap");
+        step.tag = "Ground";
+        step.layer = f.Layer("Ground");
+        auto& outline = step.AddComponent<ChainCollider2D>();
+        outline.points = {{3, 0}, {4, 0}, {4, 1}, {3, 1}};
+        outline.loop = true;
+    }
+    // Walking right with its side against the wall.
+    auto* hat = f.SpawnJson(R"({"objects": [{"template": "enemy_hat", "overrides": {"EnemyHatController.horizontalSpeed": true}}]})",
+                            {2.69f, 0})
+                    .GetComponentInChildren<EnemyHatController>();
+    f.StartAt({-2, 0});
+    f.Step(5);
+    hat->OnDie();
+    f.Step(5);
+    hat->BodyActivation();
+    ASSERT_EQ(hat->Movement()->horizontalMove, 1.0f) << "kicked towards the wall";
+    EXPECT_TRUE(f.RunUntil([&] { return hat->Movement()->horizontalMove < 0.0f; }, 0.5f))
+        << "the hat pushes against the wall at x " << hat->transform().position().x;
+}
+
 TEST(EnemyHat, AKickedHatKillsAPlainEnemyThatMayDieByItWithoutBouncingThePlayer) {
     LevelFixture f;
     f.Ground({0, -0.5f}, {30, 1});
