@@ -1,6 +1,6 @@
 // The enemy tricks of the shipped levels really fire: each case plays the start of a level the way
 // a first-time player would (the solution replay, cut short or with one jump moved) and looks at
-// what the player meets: a walker dropped by a box, a kicked hat that comes back, a mushroom that
+// what the player meets: a walker dropped by a box, a kicked hat that clears the way and comes back, a mushroom that
 // takes the jump, a walker that must not be stomped, a giant that crushes the bridge and a walker
 // that hops along with the on-screen jump button.
 
@@ -72,12 +72,16 @@ const Trick kTricks[] = {
          return dropped && f.player().dead() && std::abs(dropped->transform().position().x - f.feet().x) < 1.0f;
      },
      true},
-    {"kicked_hat_breaks_the_bricks_and_comes_back", 7,
-     [](LevelFixture& f) { EXPECT_EQ(Bricks(f), 3u); },
-     LEVEL_7_TO_THE_KICK "8.00 up Left",
+    {"kicked_hat_breaks_the_bricks_knocks_the_guard_out_and_comes_back", 7,
+     [](LevelFixture& f) {
+         EXPECT_EQ(Bricks(f), 3u);
+         EXPECT_TRUE(Enemy(f, "GateGuard")->canDieEnemy);
+     },
+     LEVEL_7_TO_THE_KICK "9.00 up Left",
      [](LevelFixture& f) {
          EnemyController* hat = Enemy(f, "HatWalker");
-         return Bricks(f) == 0u && hat->Movement()->horizontalMove < 0.0f && f.player().dead() &&
+         EnemyController* guard = Enemy(f, "GateGuard");
+         return Bricks(f) == 0u && (!guard || guard->isDie) && hat->Movement()->horizontalMove < 0.0f && f.player().dead() &&
                 hat->transform().position().x > f.feet().x;
      },
      true},
