@@ -104,8 +104,8 @@ const Trick kTricks[] = {
     // The first gift box drops a critter straight onto the head that bumped it.
     {"first_gift_box_drops_a_critter_on_the_head", "0.20 down Right\n0.70 up Right\n0.80 tap Space",
      [](LevelFixture& f) { return f.player().dead() && f.feet().x < 9.0f && CritterNear(f, 1.5f); }},
-    // The boss wears no crown to stomp: landing on it is the death, not the boss's.
-    {"stomping_the_boss_kills_the_player", "0.20 down Right\n0.98 up Right\n4.90 down Right\n4.92 tap Space\n5.40 up Right",
+    // Landing on the boss is the player's death, not the boss's.
+    {"stomping_the_boss_kills_the_player", "0.20 down Right\n0.98 up Right\n7.40 down Right\n7.42 tap Space\n7.88 up Right",
      [](LevelFixture& f) {
          BossController* boss = Boss(f);
          return f.player().dead() && boss && !boss->isDie && boss->Hp == boss->maxHp &&
