@@ -1,5 +1,6 @@
 // One frame of the boss level (logic and physics, no drawing) with twenty walkers patrolling the
-// boss's arena in front of the camera, bumping into each other and turning at their limits.
+// back of the boss's arena in front of the camera, bumping into each other and turning at their
+// limits, while the boss walks its own round beside them.
 
 #include <benchmark/benchmark.h>
 
@@ -41,11 +42,11 @@ struct Arena {
         std::shared_ptr<const jf::Template> walker = content.library()->Get("enemy", &errors);
         if (!walker) throw std::runtime_error(jf::JoinErrors(errors));
         for (int i = 0; i < kEnemies; ++i) {
-            const float x = 25.0f + 0.5f * static_cast<float>(i), y = 2.1f + 0.8f * static_cast<float>(i % 3);
+            const float x = 29.0f + 0.3f * static_cast<float>(i), y = 2.1f + 0.8f * static_cast<float>(i % 3);
             jf::GameObject& go = scene->Instantiate(*walker, {x, y, 0.0f}, 0.0f);
             auto* e = go.GetComponent<jf::EnemyController>();
             e->isRestrict = true;
-            e->minRestrictX = 25.0f;
+            e->minRestrictX = 29.0f;
             e->maxRestrictX = 35.0f;
             e->horizontalSpeed = i % 2 == 0;
             walkers.push_back(go.Self());
