@@ -38,7 +38,9 @@ void AreaDie::Activation() {
 void Bullet::OnStart(float speed, bool player) {
     isPlayer = player;
     if (Rigidbody2D* body = rigid2D.Get()) body->velocity = {speed, 0.0f};
-    if (speed < 0.0f && transform().childCount() > 0) transform().GetChild(0).SetLocalScale({-1.0f, 1.0f, 1.0f});
+    // Turned to face the way it flies, also back to the right: the pool hands a bullet out again
+    // as its last shot left it.
+    if (transform().childCount() > 0) transform().GetChild(0).SetLocalScale({speed < 0.0f ? -1.0f : 1.0f, 1.0f, 1.0f});
     if (!isPlayer) return;
     Invoke("RecycleObj", kPlayerBulletLife, [this] { RecycleObj(); });
     PlaySound(&SoundAndAudioManager::gunShot);

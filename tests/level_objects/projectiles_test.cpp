@@ -66,6 +66,9 @@ TEST(Bullet, APlayersShotThatHitsNothingIsGoneAQuarterSecondLater) {
     EXPECT_LT(b.transform().position().x, -2.0f);
     r.f.Seconds(0.06f);
     EXPECT_FALSE(b.gameObject().activeSelf());
+    Bullet& again = r.Shoot({0, 3}, 12.0f, true);
+    ASSERT_EQ(&again, &b) << "the pool hands the same bullet out again";
+    EXPECT_EQ(again.transform().GetChild(0).localScale().x, 1.0f) << "the next shot to the right faces right";
 }
 
 TEST(Bullet, ALevelsBulletPassesEnemiesAndKillsThePlayer) {
