@@ -105,7 +105,8 @@ const Trick kTricks[] = {
     {"first_gift_box_drops_a_critter_on_the_head", "0.20 down Right\n0.70 up Right\n0.80 tap Space",
      [](LevelFixture& f) { return f.player().dead() && f.feet().x < 9.0f && CritterNear(f, 1.5f); }},
     // Landing on the boss is the player's death, not the boss's.
-    {"stomping_the_boss_kills_the_player", "0.20 down Right\n0.98 up Right\n7.40 down Right\n7.42 tap Space\n7.88 up Right",
+    {"stomping_the_boss_kills_the_player",
+     "0.20 down Right\n0.98 up Right\n7.40 down Right\n7.42 tap Space\n7.88 up Right",
      [](LevelFixture& f) {
          BossController* boss = Boss(f);
          return f.player().dead() && boss && !boss->isDie && boss->Hp == boss->maxHp &&
