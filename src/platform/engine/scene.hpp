@@ -123,6 +123,10 @@ public:
     void DestroyImmediate(GameObject& go);
     /// Destroys every root object not marked to survive scene loads (the scene is being replaced).
     void UnloadAllExceptSurvivors();
+    /// Moves every object below `holder` that is marked with `GameObject::KeepWhenHolderGoes`
+    /// to the scene root, keeping its world pose. Destroying an object does it first, and so
+    /// does the object pool before it takes an object back; nothing else needs to call it.
+    void ReleaseKeptObjects(GameObject& holder);
 
     /// Root objects in order.
     const std::vector<GameObject*>& roots() const { return rootObjects; }
@@ -261,6 +265,7 @@ private:
     std::vector<ObjectRef> pendingWake;
     std::vector<ComponentRef<Component>> startQueue;
     std::vector<ObjectRef> destroyQueue;
+    std::vector<ObjectRef> keptObjects;   // marked with KeepWhenHolderGoes
     std::vector<ComponentRef<Component>> componentDestroyQueue;
     std::vector<TimedDestroy> timedDestroys;
     std::vector<DelayedCall> delayedCalls;
