@@ -2,6 +2,7 @@
 // designer fields and the checks of what a designer can get wrong.
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "core/enemy_controller.hpp"
@@ -40,10 +41,12 @@ void CheckBarMove(const BarMove& bar, const ContentProblem& problem) {
     if (!go.CompareTag(tags::kBarMove))
         problem("", "a path bar is tagged \"BarMove\", or stepping off neither pauses it nor lets go of the player");
     const Vec3 scale = go.transform().lossyScale();
-    if (std::abs(scale.x - 1.0f) > 1e-4f || std::abs(scale.y - 1.0f) > 1e-4f)
-        problem("", "a path bar carries the player as its child, so it must keep the scale 1 (it has " +
-                        std::to_string(scale.x) + " x " + std::to_string(scale.y) +
+    if (std::abs(scale.x - 1.0f) > 1e-4f || std::abs(scale.y - 1.0f) > 1e-4f) {
+        std::ostringstream has;
+        has << scale.x << " x " << scale.y;
+        problem("", "a path bar carries the player as its child, so it must keep the scale 1 (it has " + has.str() +
                         "); make a template of the size wanted instead");
+    }
     if (!bar.path2.empty() && (bar.isLoop || bar.eTypeBar != eTypeBar::MoveOnCollision))
         problem("path2", "only a bar that starts moving on a landing (MoveOnCollision) and does not loop runs its "
                          "second path");
