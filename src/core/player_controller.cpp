@@ -201,9 +201,9 @@ void PlayerController::OnCollisionExit2D(const Collision2D& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
     if (other->CompareTag(tags::kBarMove)) {
+        // Stepping off the bar that carried the player as its child.
         transform().SetParent(nullptr, true);
         if (auto* bar = other->GetComponent<ICarrier>()) bar->Pause();
-        return;
     }
 }
 

@@ -15,16 +15,6 @@
 
 namespace jf {
 
-namespace movers {
-
-void PlaySound(AudioClipRef SoundAndAudioManager::*clip) {
-    if (SoundAndAudioManager* sound = SoundAndAudioManager::Instance()) sound->PlayAudioEffect(sound->*clip, 1.0f);
-}
-
-void Recycle(GameObject& go) { go.scene().System<ObjectPool>().Recycle(go); }
-
-}  // namespace movers
-
 namespace {
 
 void KillPlayer() {

@@ -1,4 +1,5 @@
-// The grounds, the bars, the conveyors, the springs, the pushing block and the canvas scaling.
+// The grounds, the bars, the conveyors, the springs, the pushing block and the canvas scaling,
+// and what the whole family shares.
 
 #include "level_objects/grounds_and_movers.hpp"
 
@@ -13,12 +14,23 @@
 #include "platform/engine/transform.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/collision_2d.hpp"
+#include "platform/pool/object_pool.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/tween/transform_tweens.hpp"
 #include "platform/ui/canvas.hpp"
 
 namespace jf {
+
+namespace movers {
+
+void PlaySound(AudioClipRef SoundAndAudioManager::*clip) {
+    if (SoundAndAudioManager* sound = SoundAndAudioManager::Instance()) sound->PlayAudioEffect(sound->*clip, 1.0f);
+}
+
+void Recycle(GameObject& go) { go.scene().System<ObjectPool>().Recycle(go); }
+
+}  // namespace movers
 
 using movers::PlaySound;
 using S = SoundAndAudioManager;

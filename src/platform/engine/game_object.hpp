@@ -95,7 +95,7 @@ public:
 
     /// Marks the object to outlive whatever carries it: before an object above it is destroyed
     /// or returned to the object pool, it is moved to the scene root, keeping its world pose
-    /// (the player riding a platform must not go with the platform).
+    /// (a rider does not go with what it rides).
     void KeepWhenHolderGoes();
     /// True when marked with `KeepWhenHolderGoes`.
     bool keptWhenHolderGoes() const { return keptFromHolder; }

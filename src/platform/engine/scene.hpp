@@ -115,7 +115,8 @@ public:
     bool constructing() const { return constructionDepth > 0; }
 
     /// Destroys `go` and its children at the end of the current physics step or frame (after
-    /// `delay` seconds when given). Until then it still answers calls and callbacks.
+    /// `delay` seconds when given). Until then it still answers calls and callbacks. Objects
+    /// below it marked `KeepWhenHolderGoes` are moved to the root first and live on.
     void Destroy(GameObject& go, float delay = 0.0f);
     /// Removes one component at the end of the current step or frame.
     void Destroy(Component& c);
