@@ -10,7 +10,6 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/physics/collider_2d.hpp"
-#include "platform/pool/object_pool.hpp"
 #include "platform/tween/transform_tweens.hpp"
 
 namespace jf {
