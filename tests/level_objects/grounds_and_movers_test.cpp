@@ -289,6 +289,21 @@ TEST(Conveyor, AddsItsSpeedToWhoeverStandsOnItUntilTheyLeaveOrTheBeltGoes) {
     EXPECT_NEAR(f.body().velocity.x, 0.0f, 1e-3f) << "a new start does not drift";
 }
 
+TEST(Conveyor, LeavingOneOfTwoBeltsClearsTheSpeedUntilTheOtherSetsItAgain) {
+    LevelFixture f;
+    GameObject& left = f.Spawn("conveyor", {1.5f, -0.25f});
+    GameObject& right = f.Spawn("conveyor", {4.5f, -0.25f});
+    left.GetComponent<Conveyor>()->speed = -2.0f;
+    right.GetComponent<Conveyor>()->speed = 3.0f;
+    f.StartAt({3, 0.02f});  // across the seam
+    CharacterMovement& movement = *f.player().Movement();
+    ASSERT_TRUE(f.RunUntil([&] { return movement.moveHorizontalAdd != 0.0f; }, 0.3f));
+    left.SetActive(false);  // the left belt goes
+    EXPECT_EQ(movement.moveHorizontalAdd, 0.0f);
+    f.Step(1);
+    EXPECT_EQ(movement.moveHorizontalAdd, 3.0f) << "the belt still under the feet sets it at its next step";
+}
+
 TEST(SwitchConveyor, EveryTouchReversesTheBeltAndTurnsTheSwitchOver) {
     BlockWorld w;
     auto& conveyor = *w.Spawn("conveyor", {0, -5}).GetComponent<Conveyor>();
