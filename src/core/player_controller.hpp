@@ -81,8 +81,10 @@ public:
 
     void OnCollisionEnter2D(const Collision2D& collision) override;
     void OnTriggerEnter2D(Collider2D& other) override;
+    void OnCollisionExit2D(const Collision2D& collision) override;
 
 protected:
+    void OnRegistered() override;
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
