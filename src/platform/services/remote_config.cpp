@@ -218,19 +218,11 @@ LocalRemoteConfig::Outcome LocalRemoteConfig::Fetch() const {
     return out;
 }
 
-ServiceTaskRef LocalRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration, FetchDone done) {
+ServiceTaskRef LocalRemoteConfig::FetchAsync(std::chrono::seconds, FetchDone done) {
+    // Reading a file or asking an address is cheap enough to do at every fetch: nothing is
+    // kept for a cache expiry to spare.
     auto task = std::make_shared<ServiceTask>();
     std::lock_guard lock(mutex);
-    if (haveFetched && cacheExpiration.count() > 0 && std::chrono::steady_clock::now() - fetchedAt < cacheExpiration) {
-        // The values fetched last are young enough: this fetch is already done.
-        info.lastFetchStatus = LastFetchStatus::Success;
-        info.lastFetchFailureReason = FetchFailureReason::None;
-        task->Finish(TaskStatus::Completed);
-        workers.emplace_back([task, done = std::move(done)] {
-            if (done) done(task);
-        });
-        return task;
-    }
     info.lastFetchStatus = LastFetchStatus::Pending;
     workers.emplace_back([this, task, done = std::move(done)] {
         Outcome out = Fetch();
@@ -239,7 +231,6 @@ ServiceTaskRef LocalRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiratio
             if (out.values) {
                 fetched = std::move(*out.values);
                 haveFetched = true;
-                fetchedAt = std::chrono::steady_clock::now();
                 info.lastFetchStatus = LastFetchStatus::Success;
                 info.lastFetchFailureReason = FetchFailureReason::None;
             } else {

@@ -116,7 +116,7 @@ inline constexpr std::string_view kRemoteConfigFileName = "remote.json";
 /// fails, with a warning that names the file or the address and what was wrong, when the
 /// document cannot be read, the address answers with an error status, does not answer in time
 /// or sends more than the limit, or the JSON is not as described; the values in use stay.
-/// It never throttles.
+/// It never throttles and keeps no cache: the cache expiry of a fetch is not needed.
 class LocalRemoteConfig final : public RemoteConfigService {
 public:
     explicit LocalRemoteConfig(RemoteConfigSource source);
@@ -144,7 +144,6 @@ private:
     std::map<std::string, std::string> fetched;
     std::map<std::string, std::string> active;
     bool haveFetched = false;
-    std::chrono::steady_clock::time_point fetchedAt{};
     RemoteConfigInfo info;
     std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
     std::vector<std::thread> workers;
