@@ -49,15 +49,12 @@ public:
     /// has run on the main thread (cancelled when this component is gone by then).
     ServiceTaskRef FetchDataAsync();
 
-    /// What the start-up check and the fetches share with the service threads.
-    struct Shared;
-
 protected:
     void Awake() override;
     void Start() override;
 
 private:
-    friend struct Shared;
+    struct Shared;   // what the start-up check and the fetches share with the service threads
     void FetchComplete(const ServiceTask& fetchTask);
     void GetData();
 
