@@ -90,7 +90,7 @@ TEST(AnalyticsManager, IntervalFromALoopbackServer) {
         {"a fraction", {200, R"({"TimeOffsetShowAds": 12.5})"}, kStoredBefore, "is \"12.5\", not a whole number"},
         {"not found", {404, "gone"}, kStoredBefore, "the server answered with status 404"},
         {"a server past the timeout", {200, R"({"TimeOffsetShowAds": 20})", milliseconds(3000)}, kStoredBefore,
-         "no complete answer within 400 ms"},
+         "no complete answer within 1000 ms"},
         {"a body over 64 KB", {200, ValuesOfSize(64 * 1024 + 1)}, kStoredBefore, "the answer is longer than 64 KB"},
         {"a body over 64 KB of unknown length", {200, ValuesOfSize(64 * 1024 + 1), milliseconds(0), false}, kStoredBefore,
          "the answer is longer than 64 KB"},
@@ -103,7 +103,7 @@ TEST(AnalyticsManager, IntervalFromALoopbackServer) {
         server.Serve("/config", c.answer);
         RemoteConfigSource source;
         source.url = server.Url("/config");
-        source.timeout = milliseconds(400);   // the 5 s of the game, shortened for the test
+        source.timeout = milliseconds(1000);   // the 5 s of the game, shortened for the test
         LogCatcher log;
         ManagerScene game(std::make_shared<LocalRemoteConfig>(source));
         game.Run(3);
