@@ -184,7 +184,11 @@ LocalRemoteConfig::Outcome LocalRemoteConfig::Fetch() const {
         std::optional<std::string> text = ReadFile(file, out.error);
         if (!text) return out;
         nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
+        if (doc.is_discarded()) {
+            out.error = file + ": not valid JSON";
+            return out;
+        }
+        if (!doc.is_object()) {
             out.error = file + ": expected a JSON object with \"url\" and \"values\"";
             return out;
         }

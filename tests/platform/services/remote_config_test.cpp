@@ -44,7 +44,7 @@ TEST(LocalRemoteConfig, DocumentsNotAsDescribedAreNamedAndKeepTheValuesInUse) {
         std::string message;   // after the file's path
     };
     const Case cases[] = {
-        {"{\"values\": {\"TimeOffsetShowAds\": ", ": expected a JSON object with \"url\" and \"values\""},
+        {"{\"values\": {\"TimeOffsetShowAds\": ", ": not valid JSON"},
         {"[1, 2]", ": expected a JSON object with \"url\" and \"values\""},
         {R"({"value": {}})", ": unknown field \"value\" (expected \"url\" or \"values\")"},
         {R"({"url": 5})", ": field \"url\" must be a text (an http:// or https:// address, or \"\")"},
