@@ -39,6 +39,7 @@
 #include "platform/prefs/sqlite_prefs.hpp"
 #include "platform/render/sprite_atlas.hpp"
 #include "platform/services/analytics.hpp"
+#include "platform/services/remote_config.hpp"
 #include "platform/ui/replay_player.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/transition_ui.hpp"
@@ -326,6 +327,11 @@ int Play(const CommandLine& options) {
 
     // The content outlives the run: the scene loader may still be reading files when it ends.
     GameContent content(options.contentDir.empty() ? kContentDir : options.contentDir);
+    RemoteConfigSource remoteSource;
+    remoteSource.contentFile = content.contentDir() + "/config/" + std::string(kRemoteConfigFileName);
+    remoteSource.dataDirFile = dataDir + "/" + std::string(kRemoteConfigFileName);
+    remoteSource.url = options.remoteConfigUrl;
+    auto remoteConfig = std::make_shared<LocalRemoteConfig>(std::move(remoteSource));
     AppSettings settings;
     settings.headless = headless;
     settings.fullscreen = options.fullscreen;
@@ -343,6 +349,7 @@ int Play(const CommandLine& options) {
     Scene& scene = app->scene();
     scene.SetService<Prefs>(prefs);
     scene.SetService<AnalyticsService>(analytics);
+    scene.SetService<RemoteConfigService>(remoteConfig);
     content.Provide(scene);
     if (options.fps) ShowFrameRate(scene, content);
     std::shared_ptr<AsyncOperation> first = scene.System<SceneLoader>().LoadAsync(0);

@@ -36,8 +36,8 @@ jf_cli_test(cli.level_03_fake_floor_kills core "\"outcome\":\"lost\""
 
 # One start on a fresh data directory stores exactly the first-run values.
 jf_cli_test(cli.first_run_prefs core
-  "^\\{\"IsFirstPlay\":1,\"LevelPlay\":1,\"LevelUnlock\":\"AQEAAAA=\",\"LevelWin\":\"AQ==\",\"Music\":1,\"SkinUnlock\":\"AQAAAAA=\",\"SoundFx\":1\\}"
-  "rm -rf ${JF_RUNS}/first && ${JF_GAME} --headless --max-seconds 1 --data-dir ${JF_RUNS}/first > /dev/null && ${JF_GAME} --prefs --data-dir ${JF_RUNS}/first")
+  "^\\{\"IsFirstPlay\":1,\"LevelPlay\":1,\"LevelUnlock\":\"AQEAAAA=\",\"LevelWin\":\"AQ==\",\"Music\":1,\"SkinUnlock\":\"AQAAAAA=\",\"SoundFx\":1,\"TimeShowAds\":45.0\\}"
+  "rm -rf ${JF_RUNS}/first && ${JF_GAME} --headless --max-seconds 1 --data-dir ${JF_RUNS}/first > /dev/null 2>&1 && ${JF_GAME} --prefs --data-dir ${JF_RUNS}/first")
 
 # The content check passes on the shipped content and names the field of a broken copy.
 jf_cli_test(cli.check_content_passes content "is sound" "${JF_GAME} --check-content")
@@ -101,6 +101,15 @@ endif()
 # A level start is logged to the analytics file of the data directory.
 jf_cli_test(cli.level_start_analytics core "\"event\":\"game_play_level_1\".*\"event\":\"play_character_gorvin\""
   "rm -rf ${JF_RUNS}/analytics && ${JF_GAME} --headless --level 1 --max-seconds 1 --data-dir ${JF_RUNS}/analytics > /dev/null && cat ${JF_RUNS}/analytics/analytics.jsonl")
+
+# One run's analytics file holds the app-open event, then the level start with its level.
+jf_cli_test(cli.run_analytics_app_open_and_level core
+  "^\\{\"event\":\"app_open\",\"t\":[0-9.]+\\}\n\\{\"event\":\"game_play_level_2\",\"level\":2,\"t\":[0-9.]+\\}\n\\{\"event\":\"play_character_gorvin\",\"level\":2,\"t\":[0-9.]+\\}\n$"
+  "rm -rf ${JF_RUNS}/run_analytics && ${JF_GAME} --headless --level 2 --max-seconds 1 --data-dir ${JF_RUNS}/run_analytics > /dev/null 2>&1 && cat ${JF_RUNS}/run_analytics/analytics.jsonl")
+
+# The remote configuration of the data directory sets the interstitial interval.
+jf_cli_test(cli.remote_config_file_sets_interval core "\"TimeShowAds\":30.0"
+  "rm -rf ${JF_RUNS}/remote_file && mkdir -p ${JF_RUNS}/remote_file && echo '{\"values\": {\"TimeOffsetShowAds\": 30}}' > ${JF_RUNS}/remote_file/remote.json && ${JF_GAME} --headless --max-seconds 1 --data-dir ${JF_RUNS}/remote_file > /dev/null 2>&1 && ${JF_GAME} --prefs --data-dir ${JF_RUNS}/remote_file")
 
 # What --record writes while the first level is played wins it again when replayed.
 jf_cli_test(cli.recording_replays_to_a_win core "\"outcome\":\"won\""

@@ -20,6 +20,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterLoadingUI(r);
     RegisterScreenRegistryAndHud(r);
     RegisterSoundAndEffects(r);
+    RegisterAnalyticsManager(r);
 }
 
 }  // namespace jf

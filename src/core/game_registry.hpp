@@ -33,6 +33,8 @@ void RegisterScreenRegistryAndHud(Registry& registry);
 
 // The sound manager, the effect manager with its effects and the frame-rate overlay (src/services/).
 void RegisterSoundAndEffects(Registry& registry);
+/// The link to the analytics and remote-configuration services.
+void RegisterAnalyticsManager(Registry& registry);
 
 /// All of the game's families (the engine's own components are registered separately).
 void RegisterGameComponents(Registry& registry);

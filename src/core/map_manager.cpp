@@ -52,6 +52,7 @@ void MapManager::OnStart(int level) {
     MapController* controller = map.GetComponent<MapController>();
     currentMap = controller ? controller->SelfRef(controller) : ComponentRef<MapController>{};
     if (AnalyticsService* analytics = scene().Service<AnalyticsService>()) {
+        analytics->SetLevel(level + 1);
         analytics->LogEvent("game_play_level_" + std::to_string(level + 1));
         UserConfig* config = UserConfig::Instance();
         std::string character = CharacterPlayEvent(config ? config->SkinUsing() : 0);
@@ -61,6 +62,8 @@ void MapManager::OnStart(int level) {
 
 void MapManager::DestroyCurrentMap() {
     if (HudLink* hud = HudLink::Find()) hud->DestroyLineHpBoss();
+    // Events from now on belong to no level, until the next one starts.
+    if (AnalyticsService* analytics = scene().Service<AnalyticsService>()) analytics->SetLevel(0);
     if (MapController* map = currentMap.Get()) scene().Destroy(map->gameObject());
     if (GameObject* pool = mapPool.Get()) {
         // Collect first, destroy afterwards, so the walk over the children is not disturbed.

@@ -32,9 +32,9 @@ TEST(GameScene, LevelStartLogsTheLevelAndTheCharacter) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {0, {"game_play_level_1", "play_character_gorvin"}},
-        {3, {"game_play_level_1", "play_character_panda"}},
-        {4, {"game_play_level_1"}},  // no character of that number: only the level event
+        {0, {"app_open", "game_play_level_1", "play_character_gorvin"}},
+        {3, {"app_open", "game_play_level_1", "play_character_panda"}},
+        {4, {"app_open", "game_play_level_1"}},  // no character of that number: only the level event
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skin);
@@ -202,7 +202,7 @@ TEST(GameScene, ABrokenLevelIsLeftOutOnceAndTheOtherLevelsStillPlay) {
     ASSERT_TRUE(maps.currentMap);
     EXPECT_EQ(maps.currentMap->gameObject().name, "level_03");
     EXPECT_EQ(game.analytics->events,
-              (std::vector<std::string>{"game_play_level_1", "play_character_gorvin", "game_play_level_3", "play_character_gorvin"}));
+              (std::vector<std::string>{"app_open", "game_play_level_1", "play_character_gorvin", "game_play_level_3", "play_character_gorvin"}));
 }
 
 }  // namespace

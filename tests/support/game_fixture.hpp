@@ -10,6 +10,7 @@
 #include "core/map_manager.hpp"
 #include "core/player_controller.hpp"
 #include "core/user_config.hpp"
+#include "platform/engine/main_thread_queue.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/log/log.hpp"
 #include "platform/prefs/memory_prefs.hpp"
@@ -49,8 +50,13 @@ struct GameFixture {
 
     bool loaded = false;
 
+    /// Runs `frames` frames; the work of service threads started in a frame (the analytics
+    /// check) is over before the next one, as in a headless run.
     void Step(int frames) {
-        for (int i = 0; i < frames; ++i) scene->Frame(0.02f);
+        for (int i = 0; i < frames; ++i) {
+            scene->Frame(0.02f);
+            scene->System<MainThreadQueue>().WaitForExpected();
+        }
     }
     /// Starts level `number` the way the screens do, and runs its first frame.
     void StartLevel(int number) {

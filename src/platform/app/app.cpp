@@ -8,6 +8,7 @@
 #include "platform/app/stop_signals.hpp"
 #include "platform/audio/audio_device.hpp"
 #include "platform/content/scene_loader.hpp"
+#include "platform/engine/main_thread_queue.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/log/log.hpp"
@@ -140,6 +141,12 @@ RunEnd App::ShowFailure(double maxSeconds) {
     }
 }
 
+void App::WaitForWorkers() {
+    // Work that a frame hands to other threads (a service's check or download) is over before
+    // anything else happens, so it lands in the same frame on any machine.
+    if (MainThreadQueue* queue = world->FindSystem<MainThreadQueue>()) queue->WaitForExpected();
+}
+
 RunEnd App::Run(double maxSeconds, const std::function<bool()>& stop, const std::function<void()>& afterFrame) {
     FrameLimiter limiter;
     RenderSystem& render = world->System<RenderSystem>();
@@ -154,13 +161,16 @@ RunEnd App::Run(double maxSeconds, const std::function<bool()>& stop, const std:
             FinishRecording();
             return RunEnd::Closed;
         }
-        if (config.headless)
+        if (config.headless) {
             if (SceneLoader* loader = world->FindSystem<SceneLoader>()) loader->WaitUntilRead();
+            WaitForWorkers();
+        }
         if (replay) replay->Advance(elapsed - replayOrigin, *world);
         // The camera and the canvas lay themselves out for the window as it is now, whether or
         // not this frame is drawn.
         render.SetScreenSize({static_cast<float>(screen->width()), static_cast<float>(screen->height())});
         world->Frame(static_cast<float>(dt));
+        if (config.headless) WaitForWorkers();
         if (recorder) recorder->Capture(elapsed - recordOrigin, *world);
         if (application->failure) return ShowFailure(maxSeconds);
         if (!config.headless || (!screenshotTaken && elapsed + 1e-9 >= screenshotAt)) DrawFrame();

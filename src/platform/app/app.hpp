@@ -111,6 +111,8 @@ private:
     void DrawFrame();
     void TakeScreenshotIfDue();
     void FinishRecording();
+    /// Headless runs: waits until the work promised by other threads has arrived.
+    void WaitForWorkers();
     RunEnd ShowFailure(double maxSeconds);
 
     AppSettings config;

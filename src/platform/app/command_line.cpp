@@ -109,6 +109,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.level = n;
+        } else if (a == "--remote-config") {
+            if (!value(o.remoteConfigUrl)) return result;
+            if (o.remoteConfigUrl.rfind("http://", 0) != 0 && o.remoteConfigUrl.rfind("https://", 0) != 0) {
+                result.error = "--remote-config takes an http:// or https:// address, not \"" + o.remoteConfigUrl + "\"";
+                return result;
+            }
         } else if (a == "--replay") {
             if (!value(o.replayFile)) return result;
         } else if (a == "--record") {
@@ -171,10 +177,10 @@ std::string CommandLineHelp() {
 
 Usage:
   jestfall [--data-dir DIR] [--windowed|--fullscreen] [--size WxH] [--mute] [--fps] [--level N]
-           [--content-dir DIR]
+           [--content-dir DIR] [--remote-config URL]
   jestfall --headless [--level N] [--replay FILE] [--record FILE] [--max-seconds S]
                       [--trace FILE] [--screenshot FILE [--at SECONDS]] [--size WxH] [--fps]
-                      [--data-dir DIR] [--content-dir DIR]
+                      [--data-dir DIR] [--content-dir DIR] [--remote-config URL]
   jestfall [--data-dir DIR] --prefs
   jestfall --check-content [DIR]    (or: jestfall --content-dir DIR --check-content)
 
@@ -201,6 +207,9 @@ Options:
                       headless run then ends unless --replay or --max-seconds ask for more
   --at SECONDS        when to take the screenshot (default 0: the first frame); a run that
                       ends before it fails
+  --remote-config URL fetch the remote configuration (the interstitial interval) from an
+                      http:// or https:// address instead of content/config/remote.json or
+                      remote.json in the data directory
   --prefs             print the stored progress and settings as one JSON object
   --check-content     check every scene, template and level (of DIR, default the game's
                       content) and exit non-zero with a message for each problem

@@ -190,6 +190,13 @@ public:
         auto it = services.find(typeid(T));
         return it == services.end() ? nullptr : static_cast<T*>(it->second.get());
     }
+    /// The service of type T as a shared reference, for work on other threads that must keep
+    /// it alive; empty when none was provided.
+    template <class T>
+    std::shared_ptr<T> SharedService() const {
+        auto it = services.find(typeid(T));
+        return it == services.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+    }
 
     /// The scene's random generator (seeded, so headless runs repeat).
     std::mt19937& random() { return rng; }

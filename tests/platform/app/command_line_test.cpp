@@ -22,6 +22,9 @@ TEST(CommandLine, HeadlessRunWithEverything) {
     EXPECT_EQ(o.screenshotFile, "s.png");
     EXPECT_DOUBLE_EQ(o.screenshotAt, 2.0);
     EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.remoteConfigUrl, "");
+    EXPECT_EQ(ParseCommandLine({"--remote-config", "https://config.example.org/remote.json"}).options.remoteConfigUrl,
+              "https://config.example.org/remote.json");
 }
 
 TEST(CommandLine, ModesAndDefaults) {
@@ -85,6 +88,8 @@ TEST(CommandLine, BadArgumentsAreNamed) {
         {{"--size", "10x10"}, "--size takes a width and a height"},
         {{"--size", "axb"}, "--size takes a width and a height"},
         {{"--size", "1280x-720"}, "--size takes a width and a height"},
+        {{"--remote-config", "config.example.org/remote"}, "--remote-config takes an http:// or https:// address"},
+        {{"--remote-config", "file:///etc/passwd"}, "--remote-config takes an http:// or https:// address"},
     };
     for (const Case& c : cases) {
         auto r = ParseCommandLine(c.args);
