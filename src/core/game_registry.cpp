@@ -19,6 +19,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterLoadingUI(r);
     RegisterScreenRegistryAndHud(r);
     RegisterSoundAndEffects(r);
+    RegisterAdsAndFacade(r);
 }
 
 }  // namespace jf
