@@ -105,6 +105,13 @@ bool ParseHouseAdSettings(std::string_view json, const std::string& label, House
             if (!it->is_number_unsigned()) fail("houseAds.seed", "expected a whole number of 0 or more");
             else read.seed = it->get<std::uint32_t>();
         }
+        for (auto [name, into] : {std::pair<const char*, std::string*>{"appName", &read.appName},
+                                  std::pair<const char*, std::string*>{"appIcon", &read.appIcon}}) {
+            auto it = house->find(name);
+            if (it == house->end()) continue;
+            if (!it->is_string()) fail(std::string("houseAds.") + name, "expected a text");
+            else *into = it->get<std::string>();
+        }
         auto list = house->find("creatives");
         if (list == house->end() || !list->is_array() || list->empty()) {
             fail("houseAds.creatives", "expected a list of at least one advertisement");
@@ -448,7 +455,7 @@ void HouseAdNetwork::DrawOverlay(Renderer& renderer) {
     }
     // Slowly turning rays behind the art.
     {
-        Vec2 c = f.Map(Vec2{390, 380});
+        Vec2 c = f.Map(Vec2{360, 375});
         float radius = std::max(size.x, size.y) * 1.2f;
         std::vector<Vertex> rays;
         std::vector<int> idx;
@@ -467,7 +474,7 @@ void HouseAdNetwork::DrawOverlay(Renderer& renderer) {
     }
     // A soft glow under the art.
     {
-        Vec2 c = f.Map(Vec2{390, 380});
+        Vec2 c = f.Map(Vec2{360, 375});
         std::vector<Vertex> glow;
         std::vector<int> idx;
         const int steps = 40;
@@ -482,7 +489,7 @@ void HouseAdNetwork::DrawOverlay(Renderer& renderer) {
     }
     // The art, bobbing gently.
     float bob = std::sin(t * 2.2f) * 6.0f * f.scale;
-    Rect art = f.Map(Rect(40, 120, 700, 520));
+    Rect art = f.Map(Rect(30, 130, 660, 490));
     art.y += bob;
     DrawArt(renderer, ad.art, art);
 
@@ -496,6 +503,14 @@ void HouseAdNetwork::DrawOverlay(Renderer& renderer) {
     DrawText(renderer, ad.tagline, static_cast<int>(std::lround(30.0f * f.scale)), {1.0f, 0.93f, 0.70f, 1.0f},
              f.Map(Vec2{960, 330}), 1, wrap);
     DrawArt(renderer, "ads/stars", f.Map(Rect(840, 410, 240, 44)));
+    if (!config.appIcon.empty()) {
+        // The advertised game: its icon and name under the button.
+        DrawArt(renderer, config.appIcon, f.Map(Rect(836, 606, 64, 64)));
+        DrawText(renderer, config.appName, static_cast<int>(std::lround(30.0f * f.scale)), Color::White(),
+                 f.Map(Vec2{914, 604}), 0);
+        DrawText(renderer, "Free to play", static_cast<int>(std::lround(22.0f * f.scale)), {0.85f, 0.92f, 1.0f, 0.9f},
+                 f.Map(Vec2{914, 642}), 0);
+    }
 
     Rect cta = CallToActionRect(size);
     float pulse = 1.0f + std::sin(t * 4.0f) * 0.035f;
@@ -541,7 +556,7 @@ void HouseAdNetwork::DrawOverlay(Renderer& renderer) {
         renderer.FillRect({0, size.y - barH, size.x * progress, barH}, Mix({1.0f, 0.80f, 0.20f, 1}, {0.5f, 0.95f, 0.4f, 1}, progress));
         if (!shown->paid)
             DrawText(renderer, "Watch to the end to get your reward", small, {1, 1, 1, 0.85f},
-                     {size.x * 0.5f, size.y - barH - small * 1.6f}, 1);
+                     {f.Map(Vec2{360, 0}).x, size.y - barH - small * 1.6f}, 1);
     }
 }
 

@@ -48,6 +48,8 @@ struct HouseAdSettings {
     float closeDelay = 2.0f;         ///< an interstitial's close button appears after this
     float rewardedLength = 5.0f;     ///< seconds a rewarded advertisement must be watched to pay
     std::uint32_t seed = 1;          ///< the network's own random numbers (never the game's)
+    std::string appName;             ///< the advertised game's name, beside its icon
+    std::string appIcon;             ///< the sprite of its icon; empty: no icon row
     HouseAdAutoplay autoplay = HouseAdAutoplay::None;
     std::vector<HouseAdCreative> creatives;
 
