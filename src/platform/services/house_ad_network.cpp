@@ -295,7 +295,7 @@ void HouseAdNetwork::Resolve(AdFormat format) {
     }
 }
 
-void HouseAdNetwork::Finish(bool) {
+void HouseAdNetwork::Finish() {
     Shown done = *shown;
     shown.reset();
     captured.clear();
@@ -310,7 +310,7 @@ void HouseAdNetwork::Finish(bool) {
 void HouseAdNetwork::HandlePress(const InputEvent& e) {
     using T = InputEvent::Type;
     if (e.type == T::KeyDown && (e.key == Key::Escape || e.key == Key::GamepadEast)) {
-        if (closable()) Finish(true);
+        if (closable()) Finish();
         return;
     }
     if (e.type != T::PointerDown && e.type != T::PointerUp) return;
@@ -325,7 +325,7 @@ void HouseAdNetwork::HandlePress(const InputEvent& e) {
     int pressed = std::exchange(shown->pressed, 0);
     if (target == 0 || target != pressed) return;
     if (target == 1) {
-        if (closable()) Finish(true);
+        if (closable()) Finish();
         return;
     }
     AdInfo info = InfoFor(shown->format, shown->creative);
@@ -372,7 +372,7 @@ void HouseAdNetwork::BeginFrame() {
         if (!shown) return;
     }
     if (config.autoplay != HouseAdAutoplay::None) {
-        Finish(false);
+        Finish();
         return;
     }
     std::vector<InputEvent> presses;
