@@ -264,6 +264,7 @@ jf_cli_test(cli.ads_settings_problem_is_named services ""
    && grep -q 'field \"houseAds.fillRate\": expected a number from 0 to 1' broken_ads.err \
    && grep -q 'plays without advertisements' broken_ads.err && ! grep -q \"$key\" broken_ads.err \
    && grep -q '\"outcome\"' broken_ads.out \
+   && ! ${JF_GAME} --check-content broken_ads > check.out && grep -q 'ads.json: field \"rewardedAdUnitId\"' check.out \
    && ${JF_GAME} --headless --level 1 --max-seconds 1 --ads test --data-dir broken_ads.test > /dev/null \
    && JESTFALL_ADS=sometimes ${JF_GAME} --headless --level 1 --max-seconds 1 --data-dir broken_ads.env 2> env.err > /dev/null \
    && grep -q 'JESTFALL_ADS=sometimes is none of normal, test and test-closed' env.err")
