@@ -238,7 +238,8 @@ void HouseAdNetwork::Load(AdFormat format, const std::string& adUnit) {
     if (!initialized) return failNow(kNotInitialized, "the service is not initialised");
     if (adUnit != UnitOf(format)) return failNow(kUnknownUnit, "no such ad unit");
     Slot& slot = slots[Index(format)];
-    if (slot.state == SlotState::Loading) return;   // the load under way answers for both
+    // A load under way answers for both; a loaded advertisement stays loaded.
+    if (slot.state != SlotState::Empty) return;
     slot.state = SlotState::Loading;
     slot.due = clock + config.loadDelay;
     slot.fills = !config.creatives.empty() && Chance(config.fillRate);
