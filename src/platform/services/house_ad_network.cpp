@@ -25,7 +25,7 @@ constexpr int kDisplayError = -23;
 constexpr float kDesignW = 1280.0f;
 constexpr float kDesignH = 720.0f;
 
-struct Frame {
+struct DesignBox {
     float scale;
     Vec2 origin;
     Rect Map(Rect design) const {
@@ -34,7 +34,7 @@ struct Frame {
     Vec2 Map(Vec2 design) const { return {origin.x + design.x * scale, origin.y + design.y * scale}; }
 };
 
-Frame FrameFor(Vec2 size) {
+DesignBox BoxFor(Vec2 size) {
     float scale = std::min(size.x / kDesignW, size.y / kDesignH);
     return {scale, {(size.x - kDesignW * scale) * 0.5f, (size.y - kDesignH * scale) * 0.5f}};
 }
@@ -387,13 +387,13 @@ void HouseAdNetwork::BeginFrame() {
 // --- Drawing ----------------------------------------------------------------------------------
 
 Rect HouseAdNetwork::CloseButtonRect(Vec2 size) {
-    Frame f = FrameFor(size);
+    DesignBox f = BoxFor(size);
     // Kept in the screen's top right corner, whatever its shape.
     float s = 64.0f * f.scale;
     return {size.x - s - 22.0f * f.scale, 22.0f * f.scale, s, s};
 }
 
-Rect HouseAdNetwork::CallToActionRect(Vec2 size) { return FrameFor(size).Map(Rect(760, 470, 400, 112)); }
+Rect HouseAdNetwork::CallToActionRect(Vec2 size) { return BoxFor(size).Map(Rect(760, 470, 400, 112)); }
 
 void HouseAdNetwork::DrawText(Renderer& renderer, std::string_view text, int pixelSize, Color color, Vec2 at,
                               int align, float maxWidth) {
@@ -444,7 +444,7 @@ void HouseAdNetwork::DrawOverlay(Renderer& renderer) {
     if (!shown || config.creatives.empty()) return;
     const HouseAdCreative& ad = config.creatives[static_cast<std::size_t>(shown->creative) % config.creatives.size()];
     Vec2 size{static_cast<float>(renderer.width()), static_cast<float>(renderer.height())};
-    Frame f = FrameFor(size);
+    DesignBox f = BoxFor(size);
     float t = static_cast<float>(clock);
 
     // The background: the creative's two colours from top to bottom over the whole screen.
