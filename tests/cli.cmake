@@ -96,6 +96,21 @@ if(JF_XVFB_RUN)
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(window.two_fingers_under_xvfb PROPERTIES LABELS screens
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
+
+  # The house advertisements over the game in a real window, closed by Escape, a finger and the
+  # mouse; the PNGs are left in build/<preset>/screenshots to look at.
+  add_executable(tests_ad_window ${CMAKE_SOURCE_DIR}/tests/window/ad_window_test.cpp)
+  target_compile_options(tests_ad_window PRIVATE ${JF_WARNINGS})
+  target_include_directories(tests_ad_window PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(tests_ad_window PRIVATE jestfall_core GTest::gtest_main)
+  if(TARGET jestfall_content)
+    add_dependencies(tests_ad_window jestfall_content)
+  endif()
+  add_test(NAME window.house_ads_under_xvfb
+    COMMAND sh -c "mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ${JF_XVFB_RUN} -a -s '-screen 0 1280x720x24' $<TARGET_FILE:tests_ad_window>"
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(window.house_ads_under_xvfb PROPERTIES LABELS services
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0;JF_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots" TIMEOUT 90)
 endif()
 
 # A level start is logged to the analytics file of the data directory.
@@ -246,3 +261,19 @@ if(JF_XVFB_RUN)
   set_tests_properties(cli.window_shows_content_problems PROPERTIES LABELS render
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
 endif()
+
+# A damaged advertising settings file is reported field by field, without its keys, and the
+# game plays on without advertisements; --ads test and JESTFALL_ADS pick the test behaviour.
+string(REPLACE NAME broken_ads JF_COPY_BROKEN_ADS "${JF_COPY}")
+jf_cli_test(cli.ads_settings_problem_is_named services ""
+  "${JF_COPY_BROKEN_ADS} && cd ${JF_RUNS}/copies && key=$(sed -n 's/.*\"sdkKey\": \"\\([^\"]*\\)\".*/\\1/p' broken_ads/config/ads.json) && test -n \"$key\" \
+   && sed -i 's/\"rewardedAdUnitId\": \"[0-9a-f]*\"/\"rewardedAdUnitId\": \"NOT-HEX\"/; s/\"fillRate\": [0-9.]*/\"fillRate\": 2/' broken_ads/config/ads.json \
+   && ${JF_GAME} --headless --level 1 --max-seconds 1 --content-dir broken_ads --data-dir broken_ads.data > broken_ads.out 2> broken_ads.err \
+   && grep -q 'ads.json: field \"rewardedAdUnitId\": expected 16 lowercase hexadecimal digits' broken_ads.err \
+   && grep -q 'field \"houseAds.fillRate\": expected a number from 0 to 1' broken_ads.err \
+   && grep -q 'plays without advertisements' broken_ads.err && ! grep -q \"$key\" broken_ads.err \
+   && grep -q '\"outcome\"' broken_ads.out \
+   && ! ${JF_GAME} --check-content broken_ads > check.out && grep -q 'ads.json: field \"rewardedAdUnitId\"' check.out \
+   && ${JF_GAME} --headless --level 1 --max-seconds 1 --ads test --data-dir broken_ads.test > /dev/null \
+   && JESTFALL_ADS=sometimes ${JF_GAME} --headless --level 1 --max-seconds 1 --data-dir broken_ads.env 2> env.err > /dev/null \
+   && grep -q 'JESTFALL_ADS=sometimes is none of normal, test and test-closed' env.err")

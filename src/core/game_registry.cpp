@@ -21,6 +21,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterScreenRegistryAndHud(r);
     RegisterSoundAndEffects(r);
     RegisterAnalyticsManager(r);
+    RegisterAdsAndFacade(r);
 }
 
 }  // namespace jf

@@ -36,6 +36,9 @@ void RegisterSoundAndEffects(Registry& registry);
 /// The link to the analytics and remote-configuration services.
 void RegisterAnalyticsManager(Registry& registry);
 
+/// The ad manager and the publisher-services facade (src/services/).
+void RegisterAdsAndFacade(Registry& registry);
+
 /// All of the game's families (the engine's own components are registered separately).
 void RegisterGameComponents(Registry& registry);
 

@@ -11,6 +11,7 @@
 #include "platform/engine/transform.hpp"
 #include "platform/log/log.hpp"
 #include "platform/prefs/prefs.hpp"
+#include "services/tarnel_bridge.hpp"
 
 namespace jf {
 
@@ -57,8 +58,6 @@ std::string DateTimeText(std::chrono::system_clock::time_point when) {
 }
 
 }  // namespace
-
-void StoreTimeShowAds(Prefs& prefs, float seconds) { prefs.SetFloat("TimeShowAds", seconds); }
 
 AnalyticsManager::~AnalyticsManager() = default;
 
@@ -155,7 +154,9 @@ void AnalyticsManager::GetData() {
         return;
     }
     float interval = static_cast<float>(*seconds);
-    StoreTimeShowAds(*prefs, interval);
+    // Through the facade, whose stored value the ad manager reads before every interstitial.
+    if (TarnelBridge* bridge = TarnelBridge::instance.Get()) bridge->SetTimeShowAds(interval);
+    else TarnelBridge::StoreTimeShowAds(prefs, interval);
     Log::Diagnostic("TimeShowAds: " + std::to_string(*seconds));
 }
 

@@ -61,10 +61,6 @@ private:
     std::shared_ptr<Shared> shared;
 };
 
-/// Stores `seconds` as the minimum interval between two interstitials (settings key
-/// "TimeShowAds"), the value the ad manager reads before every interstitial.
-void StoreTimeShowAds(Prefs& prefs, float seconds);
-
 /// Registers `AnalyticsManager` for scene files.
 void RegisterAnalyticsManager(Registry& registry);
 

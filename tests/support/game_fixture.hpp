@@ -15,6 +15,7 @@
 #include "platform/log/log.hpp"
 #include "platform/prefs/memory_prefs.hpp"
 #include "platform/services/analytics.hpp"
+#include "platform/services/remote_config.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "core/sound_and_audio_manager.hpp"
@@ -29,8 +30,10 @@ struct GameFixture {
     std::vector<ContentError> errors;
 
     /// Loads the game scene of `contentDir`; `skin` is the character in use (stored as after
-    /// earlier runs).
-    explicit GameFixture(int skin = 0, const std::string& contentDir = JF_SOURCE_CONTENT_DIR) : content(contentDir) {
+    /// earlier runs); `remoteConfig`, when given, serves the remote configuration.
+    explicit GameFixture(int skin = 0, const std::string& contentDir = JF_SOURCE_CONTENT_DIR,
+                         std::shared_ptr<RemoteConfigService> remoteConfig = nullptr)
+        : content(contentDir) {
         if (skin != 0) {
             prefs->SetInt("IsFirstPlay", 1);
             prefs->SetInt("LevelPlay", 1);
@@ -39,6 +42,7 @@ struct GameFixture {
         scene = std::make_unique<Scene>(1);
         scene->SetService<Prefs>(prefs);
         scene->SetService<AnalyticsService>(analytics);
+        if (remoteConfig) scene->SetService<RemoteConfigService>(remoteConfig);
         content.Provide(*scene);
         loaded = content.LoadSceneNow(*scene, "game", errors);
         Step(1);

@@ -27,6 +27,7 @@ struct CommandLine {
     double screenshotAt = 0.0;      ///< --at SECONDS
     std::string contentDir;         ///< --content-dir DIR or --check-content DIR; empty: the game's own
     std::string remoteConfigUrl;    ///< --remote-config URL: fetch the remote configuration there
+    std::string adsMode;            ///< --ads MODE: normal, test or test-closed; empty: JESTFALL_ADS, else test when headless
     int width = 1280;               ///< --size WxH: the window's size (of the pictures when headless)
     int height = 720;
 };

@@ -41,6 +41,8 @@ TEST(CommandLine, ModesAndDefaults) {
     EXPECT_GE(shot.options.maxSeconds, 300.0);  // a late screenshot is not cut off by the run's limit
     EXPECT_EQ(ParseCommandLine({}).options.width, 1280);
     EXPECT_EQ(ParseCommandLine({}).options.height, 720);
+    EXPECT_EQ(ParseCommandLine({}).options.adsMode, "");
+    EXPECT_EQ(ParseCommandLine({"--headless", "--ads", "test-closed"}).options.adsMode, "test-closed");
 }
 
 TEST(CommandLine, ADesignersContentFolderAndAPictureSize) {
@@ -90,6 +92,7 @@ TEST(CommandLine, BadArgumentsAreNamed) {
         {{"--size", "1280x-720"}, "--size takes a width and a height"},
         {{"--remote-config", "config.example.org/remote"}, "--remote-config takes an http:// or https:// address"},
         {{"--remote-config", "file:///etc/passwd"}, "--remote-config takes an http:// or https:// address"},
+        {{"--ads", "always"}, "--ads takes normal, test or test-closed, not \"always\""},
     };
     for (const Case& c : cases) {
         auto r = ParseCommandLine(c.args);
