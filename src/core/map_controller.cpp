@@ -32,6 +32,7 @@ void RegisterMapController(Registry& r) {
         .Field("boxMap", &MapController::boxMap)
         .Field("offsetCam", &MapController::offsetCam)
         .Field("pointCharacter", &MapController::pointCharacter)
+        .Field("pipelineTroll", &MapController::pipelineTroll)
         .Field("coinMustCollected", &MapController::coinMustCollected);
 }
 

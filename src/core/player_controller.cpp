@@ -4,6 +4,7 @@
 #include "core/character_interact.hpp"
 #include "core/character_movement.hpp"
 #include "core/character_view.hpp"
+#include "core/context_buttons.hpp"
 #include "core/game_manager.hpp"
 #include "core/game_registry.hpp"
 #include "core/map_manager.hpp"
@@ -40,6 +41,8 @@ void PlayerController::Start() {
 void PlayerController::OnStart() {
     isDead = false;
     isWon = false;
+    vanished = false;
+    gunsToResume = 0;
     coinCollected = 0;
     isSwitchControl = false;
     gameObject().SetActive(true);
@@ -130,7 +133,21 @@ void PlayerController::SwitchGravity() {
 // Intended: a second gun picked up while shooting starts a second routine beside the first.
 void PlayerController::Shot() { StartRoutine(Shooting()); }
 
+namespace {
+
+// Counts a shooting routine among the guns firing for as long as its frame lives.
+struct GunFiring {
+    std::shared_ptr<int> count;
+    explicit GunFiring(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+    GunFiring(const GunFiring&) = delete;
+    GunFiring& operator=(const GunFiring&) = delete;
+    ~GunFiring() { --*count; }
+};
+
+}  // namespace
+
 Routine PlayerController::Shooting() {
+    const GunFiring counted(firing);
     while (isShot()) {
         ++amount;
         float d = 1.0f;
@@ -147,6 +164,26 @@ Routine PlayerController::Shooting() {
         }
         co_await wait(1.0f);
     }
+}
+
+void PlayerController::Vanish() {
+    if (!vanished) {
+        vanished = true;
+        gunsToResume = *firing;
+    }
+    // Hiding the object stops the shooting routines; `Reappear` starts them again.
+    gameObject().SetActive(false);
+}
+
+void PlayerController::Reappear() {
+    if (!vanished) return;
+    vanished = false;
+    const int guns = gunsToResume;
+    gunsToResume = 0;
+    gameObject().SetActive(true);
+    if (isDead || isWon) return;
+    // The gun goes on where it left off: it still holds the bullets it had not fired.
+    for (int i = 0; i < guns; ++i) Shot();
 }
 
 void PlayerController::OnCollisionEnter2D(const Collision2D& collision) {
@@ -189,6 +226,12 @@ void PlayerController::OnTriggerEnter2D(Collider2D& other) {
     if (probes && target) probes->HeadRaycast(target.Get());
     if (!target) return;
     if (auto* item = target->GetComponent<ItemActivation>()) item->Activation();
+}
+
+void PlayerController::OnCollisionExit2D(const Collision2D& collision) {
+    // A pipe that showed one of the HUD's context buttons while the player stood on it.
+    if (GameObject* other = collision.gameObject)
+        if (auto* pipe = other->GetComponent<IContextButtonPipe>()) pipe->PlayerLeft();
 }
 
 void RegisterPlayerController(Registry& r) {
