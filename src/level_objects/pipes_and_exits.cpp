@@ -169,7 +169,7 @@ void SwitchControl::BodyActivation() {
 
 // --- Keys, signs and scenery ----------------------------------------------------------------
 
-void Key::Activation() {
+void LevelKey::Activation() {
     ObjectPool& pool = scene().System<ObjectPool>();
     // Taken already: a second collider of the player entering in the same step takes nothing.
     if (gameObject().destroyPending() || pool.IsWaiting(gameObject())) return;

@@ -127,8 +127,9 @@ public:
     void BodyActivation() override;
 };
 
-/// A key lying in the level: taking it removes its barrier.
-class Key final : public ItemActivation {
+/// A key lying in the level (files name it "Key"; the input's keys already have the name in
+/// code): taking it removes its barrier. It has nothing to do with the keys the shops sell.
+class LevelKey final : public ItemActivation {
 public:
     // Designer-set.
     /// The barrier the key removes.

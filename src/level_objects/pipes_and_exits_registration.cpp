@@ -58,7 +58,7 @@ void CheckSwitchTeleport(const SwitchTeleport& s, const ContentProblem& problem)
         problem("", "the switch works only while its own BoxCollider2D is a trigger, which its first bump makes solid");
 }
 
-void CheckKey(const Key& key, const ContentProblem& problem) {
+void CheckKey(const LevelKey& key, const ContentProblem& problem) {
     // Recycling the barrier recycles what it holds: a key inside its own barrier would go with it.
     const GameObject* barrier = key.objInteract.Get();
     for (const Transform* t = &key.transform(); barrier && t; t = t->parent())
@@ -109,7 +109,7 @@ void RegisterPipesAndExits(Registry& r) {
         .Field("scaleY", &SwitchTeleport::scaleY)
         .Check(CheckSwitchTeleport);
     r.Component<SwitchControl>("SwitchControl");
-    r.Component<Key>("Key").Field("objInteract", &Key::objInteract).Check(CheckKey);
+    r.Component<LevelKey>("Key").Field("objInteract", &LevelKey::objInteract).Check(CheckKey);
     r.Component<Signpost>("Signpost").Check(CheckSignpost);
     r.Component<MapError>("MapError")
         .Field("mapError", &MapError::mapError)
