@@ -19,6 +19,8 @@ public:
     virtual ~ITrollButtonPipe() = default;
     /// The troll button was pressed: marks the press on the pipe and activates it.
     virtual void ClickTrollBtn() = 0;
+    /// True when standing on the pipe shows the troll button.
+    virtual bool ShowsTrollBtn() const = 0;
 };
 
 }  // namespace jf

@@ -83,6 +83,7 @@ public:
     void OnDie();
     void PlayerLeft() override;
     void ClickTrollBtn() override;
+    bool ShowsTrollBtn() const override { return isShowBtn; }
 
 private:
     void Punch();

@@ -17,6 +17,7 @@
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/content/registry.hpp"
 #include "platform/physics/collider_2d.hpp"
+#include "platform/physics/collision_2d.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/render/virtual_camera.hpp"
 #include "screens/in_game_ui.hpp"
@@ -180,7 +181,7 @@ TEST(PipelineFake, TheFirstLandingSinksThePlayerIntoThePipe) {
     }
 }
 
-// A trick pipe as level content names it: the level's troll pipe is its head.
+// A trick pipe as a level map names it: the placed template, whose trick pipe is its head.
 struct TrollLevel {
     PipeWorld w;
     GameObject& assembly;
@@ -190,7 +191,7 @@ struct TrollLevel {
         : assembly((w.Level(Pipe("Troll", "pipeline_troll", 0,
                                  std::string(R"({"Pipe/Head/PipelineTroll": {"eFeaturePipelineTroll": ")") + feature +
                                      R"(", "isShowBtn": )" + (showBtn ? "true" : "false") + R"(, "targetY": 14, "duration": 1}})"),
-                            R"("pipelineTroll": {"ref": "Troll/Pipe/Head"})"),
+                            R"("pipelineTroll": {"ref": "Troll"})"),
                     w.Find("Troll"))),
           pipe(*w.Find("Troll/Pipe/Head").GetComponent<PipelineTroll>()) {}
     SkeletonAnimation& glove() { return *w.Find("Troll/Pipe/Glove").GetComponent<SkeletonAnimation>(); }
@@ -479,6 +480,59 @@ TEST(MapHidden, EnteringItGivesTheCameraItsArea) {
     EXPECT_NEAR(after.height, 32.0f, 1e-4f);
 }
 
+// Tells every contact and trigger of its object, begun and ended, one line each.
+class ContactLog final : public Component {
+public:
+    std::vector<std::string>* lines = nullptr;
+
+    void OnCollisionEnter2D(const Collision2D& c) override { Note("touch", *c.gameObject); }
+    void OnCollisionExit2D(const Collision2D& c) override { Note("leave", *c.gameObject); }
+    void OnTriggerEnter2D(Collider2D& other) override { Note("enter", other.gameObject()); }
+    void OnTriggerExit2D(Collider2D& other) override { Note("exit", other.gameObject()); }
+
+private:
+    void Note(const char* what, const GameObject& other) {
+        if (lines && other.name != "Ground") lines->push_back(std::string(what) + " " + other.name);
+    }
+};
+
+// Level objects that switch colliders or the player off inside the contact callback that set
+// them off: the callbacks come after the physics step, so the change takes effect there, every
+// contact that began ends once, and none begins again.
+TEST(PipesAndExits, ChangesMadeInsideContactCallbacksEndTheirContactsOnce) {
+    struct Case {
+        const char* what;
+        const char* objects;
+        Vec2 start;
+        const char* script;
+        const char* watched;   // the level object whose contacts are told
+        Lines story;           // its contacts with the player, in order
+    };
+    const Case cases[] = {
+        {"a teleport hides the player inside its trigger entry",
+         R"({"template": "teleport", "name": "Teleport", "position": [0, 0.8, 0], "overrides": {"Teleport.teleOut": {"ref": "../Exit"}}},
+            {"name": "Exit", "position": [6, 0, 0]})",
+         {-1.5f, 0}, "0.00 down Right\n0.40 up Right", "Teleport", {"enter Player", "exit Player"}},
+        {"a fake pipe takes its colliders away inside the landing",
+         R"({"template": "pipeline_fake", "name": "Fake", "position": [0, 1.4, 0]})", {0, 3.1f}, "", "Fake",
+         {"touch Player", "leave Player"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PipeWorld w;
+        w.Level(c.objects);
+        Lines story;
+        w.Find(c.watched).AddComponent<ContactLog>().lines = &story;
+        w.StartAt(c.start);
+        w.Play(c.script);
+        w.Seconds(2.0f);
+        EXPECT_EQ(story, c.story);
+        EXPECT_EQ(w.deaths(), 0);
+        EXPECT_TRUE(w.PlayerShown());
+        EXPECT_NEAR(w.feet().y, 0.0f, 0.05f) << "standing on the floor again";
+    }
+}
+
 // What the content check says about pieces a designer put together wrong.
 TEST(PipesAndExitsContent, TheChecksNameWhatADesignerGotWrong) {
     struct Case {
@@ -507,6 +561,18 @@ TEST(PipesAndExitsContent, TheChecksNameWhatADesignerGotWrong) {
          "K", {"objInteract"}},
         {"a signpost without its message", R"({"objects": [{"name": "S", "components": [{"type": "Signpost"}]}]})", "", {""}},
         {"an error scene without its parts", R"({"objects": [{"name": "E", "components": [{"type": "MapError"}]}]})", "", {"mapError", "bg"}},
+        {"a level naming the trick pipe that shows the troll button",
+         R"({"objects": [{"name": "L", "components": [{"type": "MapController", "pipelineTroll": {"ref": "T"}}],
+                          "children": [{"template": "pipeline_troll", "name": "T", "overrides": {"Pipe/Head/PipelineTroll.isShowBtn": true}}]}]})",
+         "", {}},
+        {"a level that does not name it",
+         R"({"objects": [{"name": "L", "components": [{"type": "MapController"}],
+                          "children": [{"template": "pipeline_troll", "name": "T", "overrides": {"Pipe/Head/PipelineTroll.isShowBtn": true}}]}]})",
+         "", {"pipelineTroll"}},
+        {"a level naming a pipe that never shows the button",
+         R"({"objects": [{"name": "L", "components": [{"type": "MapController", "pipelineTroll": {"ref": "T"}}],
+                          "children": [{"template": "pipeline_troll", "name": "T"}]}]})",
+         "", {"pipelineTroll"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
