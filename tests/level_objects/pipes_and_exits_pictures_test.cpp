@@ -109,6 +109,22 @@ TEST(PipesAndExitsPictures, ThePipesTeleportsAndSwitches) {
     EXPECT_LT((c >> 8) & 0xff, 0x80u);
 }
 
+TEST(PipesAndExitsPictures, ATeleportFlashesAtItsEntryAndItsExit) {
+    Stage s;
+    s.SpawnJson(R"({"objects": [{"template": "teleport"}]})", {0, 0.8f});
+    s.StartAt({-2, 0});
+    s.Press(Key::Right);
+    ASSERT_TRUE(s.RunUntil([&] { return !s.player().gameObject().activeSelf(); }, 3.0f));
+    s.Release(Key::Right);
+    s.Seconds(0.6f);
+    Picture shot(s.Shoot("teleport_flash"));
+    ASSERT_NE(shot.rgba, nullptr);
+    // The exit's flash, pale violet, over the exit portal's stone ring.
+    const SDL_Point ring = s.Pixel({5 + 0.58f, 0.8f, 0});
+    const Uint32 c = shot.At(ring.x, ring.y);
+    EXPECT_GT((c >> 16) & 0xff, c & 0xff) << "more blue than red";
+}
+
 TEST(PipesAndExitsPictures, ASignpostMessageReadsWellOnScreen) {
     Stage s;
     GameObject& sign = s.SpawnJson(R"({"objects": [{"template": "signpost",
