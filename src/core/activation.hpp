@@ -36,6 +36,14 @@ public:
     virtual void Init() = 0;
 };
 
+/// A bullet as the player's gun sends it off.
+class IBullet {
+public:
+    virtual ~IBullet() = default;
+    /// Flies off at `speed` along x (negative: to the left); `isPlayer`: the player fired it.
+    virtual void OnStart(float speed, bool isPlayer) = 0;
+};
+
 /// Set off when the player enters the object's trigger; `Troll` when a troll area fires it.
 class ItemActivation : public Component, public ICollisionActivation {
 public:

@@ -1,5 +1,6 @@
 #include "core/player_controller.hpp"
 
+#include "core/activation.hpp"
 #include "core/character_input.hpp"
 #include "core/character_interact.hpp"
 #include "core/character_movement.hpp"
@@ -159,8 +160,9 @@ Routine PlayerController::Shooting() {
         if (bullet && muzzle) {
             Vec3 p = muzzle->transform().position();
             GameObject* poolParent = maps ? maps->mapPool.Get() : nullptr;
-            scene().System<ObjectPool>().Spawn(
+            GameObject& shot = scene().System<ObjectPool>().Spawn(
                 bullet, Vec3{p.x + 0.8f * d, p.y, p.z}, 0.0f, poolParent ? &poolParent->transform() : nullptr);
+            if (auto* b = shot.GetComponent<IBullet>()) b->OnStart(d * speed, true);
         }
         co_await wait(1.0f);
     }

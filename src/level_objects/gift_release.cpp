@@ -4,6 +4,7 @@
 #include "core/character_movement.hpp"
 #include "core/enemy_controller.hpp"
 #include "core/mushroom.hpp"
+#include "level_objects/hazards_projectiles_spawners.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/pool/object_pool.hpp"
@@ -80,6 +81,7 @@ void BoxGift::Activation() {
 }
 
 void BoxGift::SetUp(GameObject& go) const {
+    if (auto* gun = go.GetComponent<Gun>()) gun->numBullet = numBullet;
     if (eTypeGift == jf::eTypeGift::Mushroom) {
         blocks::SetUpMushroom(go, horizontalMove, scaleEnemy, scalePlayer, eFeatureMushroom);
     } else if (eTypeGift == jf::eTypeGift::Enemy) {

@@ -21,6 +21,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "screens/animated_button.hpp"
+#include "screens/transition_ui.hpp"
 #include "core/sound_and_audio_manager.hpp"
 
 namespace jf {
@@ -226,7 +227,9 @@ void InGameUI::Update() {
     if (input.GetKeyDown(Key::H))
         if (UserConfig* config = UserConfig::Instance()) config->SetHideTouchControls(config->HideTouchControls() != 0 ? 0 : 1);
     ShowControls();
-    if (input.GetKeyDown(Key::Escape) || input.GetKeyDown(Key::GamepadStart)) {
+    // Under a fade the key changes no screen, as no press does.
+    const TransitionUI* fade = TransitionUI::Current();
+    if ((input.GetKeyDown(Key::Escape) || input.GetKeyDown(Key::GamepadStart)) && !(fade && fade->fading())) {
         AnimatedButton* button = settingBtn.Get();
         if (button && button->isActiveAndEnabled()) button->OnClickAction();
         else PressedSettingBtn();

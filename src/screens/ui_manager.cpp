@@ -5,6 +5,7 @@
 #include "platform/engine/transform.hpp"
 #include "screens/animated_button.hpp"
 #include "screens/in_game_ui.hpp"
+#include "screens/transition_ui.hpp"
 
 namespace jf {
 
@@ -25,6 +26,7 @@ void RegisterScreenRegistryAndHud(Registry& r) {
     // The buttons and the HUD first: the registry's fields name them.
     RegisterAnimatedButton(r);
     RegisterInGameUI(r);
+    RegisterTransitionUI(r);
     r.Component<UIManager>("UIManager")
         .Field("canDestroyOnLoad", &UIManager::canDestroyOnLoad)
         .Required("ingameUI", &UIManager::ingameUI)

@@ -184,10 +184,11 @@ const Damage kDamages[] = {
      "is off, so the gift is an object placed hidden in the level, not a template"},
     {"gift of a class the game lacks",
      [](const fs::path& root) {
-         std::ofstream(root / "prefabs/gun.json") << R"({"objects": [{"name": "Gun", "components": [{"type": "Gun"}]}]})";
-         EditJson(root / "prefabs/box_gift.json", [](Json& t) { t["objects"][0]["components"][0]["gift"] = "gun"; });
+         std::ofstream(root / "prefabs/dumbbell.json")
+             << R"({"objects": [{"name": "Dumbbell", "components": [{"type": "Dumbbell"}]}]})";
+         EditJson(root / "prefabs/box_gift.json", [](Json& t) { t["objects"][0]["components"][0]["gift"] = "dumbbell"; });
      },
-     "/prefabs/gun.json: object \"Gun\", component \"Gun\": unknown component type"},
+     "/prefabs/dumbbell.json: object \"Dumbbell\", component \"Dumbbell\": unknown component type"},
 };
 
 class ContentCheckDamage : public ::testing::TestWithParam<Damage> {};

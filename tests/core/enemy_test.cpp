@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "core/character_movement.hpp"
@@ -92,6 +95,68 @@ TEST(Enemy, TurnsAtItsPatrolLimitAndDoesNotLookAgainForSixSteps) {
     EXPECT_TRUE(f.RunUntil([&] { return Move(e) > 0.0f; }, 5.0f)) << "turns back at the left limit";
     EXPECT_LE(e.transform().position().x, 1.0f);
 }
+
+TEST(Enemy, AnEnemyThatStartsWithAJumpJumpsOnceAndHighAsBothPushesComeInOneStep) {
+    for (bool jumps : {false, true}) {
+        SCOPED_TRACE(jumps ? "starts with a jump" : "starts walking");
+        LevelFixture f;
+        f.Ground({0, -0.5f}, {30, 1});
+        f.StartAt({-10, 0});
+        EnemyController& e = Enemy(f, {3, 0}, std::string(R"({"EnemyController.verticalSpeed": )") +
+                                                     (jumps ? "true" : "false") + "}");
+        float highest = 0.0f;
+        for (int i = 0; i < LevelFixture::Frames(1.6f); ++i) {
+            f.Step(1);
+            highest = std::max(highest, e.transform().position().y);
+        }
+        // One push of the jump force lifts a walker about 1.7; the start jump pushes twice.
+        if (jumps) EXPECT_GT(highest, 5.0f);
+        else EXPECT_LT(highest, 0.05f);
+        EXPECT_LT(e.transform().position().y, 0.05f) << "back on the ground";
+        highest = 0.0f;
+        for (int i = 0; i < LevelFixture::Frames(1.0f); ++i) {
+            f.Step(1);
+            highest = std::max(highest, e.transform().position().y);
+        }
+        EXPECT_LT(highest, 0.05f) << "only one jump";
+    }
+}
+
+// What an enemy drops into: a death zone kills it (and the player bounces up wherever it is);
+// the gravity switch block, met as a trigger, flips the player's gravity as a bump would. (A
+// walker never walks into the block: its face check sees the block and turns it first.)
+struct TriggerCase {
+    const char* title;
+    const char* json;
+    std::function<bool(LevelFixture&, EnemyController&)> happened;
+};
+
+void PrintTo(const TriggerCase& c, std::ostream* out) { *out << c.title; }
+
+const TriggerCase kTriggers[] = {
+    {"death_zone", R"({"objects": [{"template": "area_die"}]})",
+     [](LevelFixture& f, EnemyController& e) { return e.isDie && f.body().velocity.y > 1.0f; }},
+    {"gravity_switch", R"({"objects": [{"template": "box_switch", "overrides": {"BoxCollider2D.isTrigger": true}}]})",
+     [](LevelFixture& f, EnemyController& e) { return !e.isDie && f.body().gravityScale < 0.0f; }},
+};
+
+class EnemyTrigger : public ::testing::TestWithParam<TriggerCase> {};
+
+TEST_P(EnemyTrigger, ActsOnTheEnemyThatDropsIn) {
+    LevelFixture f;
+    f.Ground({0, -0.5f}, {30, 1});
+    f.StartAt({-10, 0});
+    f.SpawnJson(GetParam().json, {1.0f, 0.5f});
+    EnemyController& e = Enemy(f, {1.3f, 3.0f});
+    f.Seconds(0.1f);
+    ASSERT_FALSE(GetParam().happened(f, e));
+    EXPECT_TRUE(f.RunUntil([&] { return GetParam().happened(f, e); }, 2.0f))
+        << "the enemy is at (" << e.transform().position().x << ", " << e.transform().position().y << ")";
+    EXPECT_FALSE(f.player().dead());
+}
+
+INSTANTIATE_TEST_SUITE_P(Enemy, EnemyTrigger, ::testing::ValuesIn(kTriggers),
+                         [](const ::testing::TestParamInfo<TriggerCase>& param) { return std::string(param.param.title); });
 
 TEST(Enemy, ADyingEnemyDoesNotGiveADeadPlayerItsControlBack) {
     LevelFixture f;
@@ -187,6 +252,35 @@ TEST(EnemyHat, ATouchKicksARestingHatAwayFromThePlayerAndAStompOnTheMovingHatSpe
         EXPECT_FLOAT_EQ(hat->Movement()->runSpeed, 1.0f);
         EXPECT_TRUE(hat->canDestroyBox) << "breaks blocks from now on";
     }
+}
+
+// A hat kicked while it touches a wall (or that reaches a wall between two looks ahead, as a fast
+// hat may) must still see the wall and come back, not push against it for ever.
+TEST(EnemyHat, AHatKickedAgainstTheWallItTouchesComesBack) {
+    LevelFixture f;
+    f.Ground({0, -0.5f}, {30, 1});
+    {
+        // A step of tile-map ground (an outline loop, as the map builds it) whose face is at x = 3.
+        Scene::ConstructionScope building(*f.scene);
+        GameObject& step = f.scene->CreateObject("Tilemap");
+        step.tag = "Ground";
+        step.layer = f.Layer("Ground");
+        auto& outline = step.AddComponent<ChainCollider2D>();
+        outline.points = {{3, 0}, {4, 0}, {4, 1}, {3, 1}};
+        outline.loop = true;
+    }
+    // Walking right with its side against the wall.
+    auto* hat = f.SpawnJson(R"({"objects": [{"template": "enemy_hat", "overrides": {"EnemyHatController.horizontalSpeed": true}}]})",
+                            {2.69f, 0})
+                    .GetComponentInChildren<EnemyHatController>();
+    f.StartAt({-2, 0});
+    f.Step(5);
+    hat->OnDie();
+    f.Step(5);
+    hat->BodyActivation();
+    ASSERT_EQ(hat->Movement()->horizontalMove, 1.0f) << "kicked towards the wall";
+    EXPECT_TRUE(f.RunUntil([&] { return hat->Movement()->horizontalMove < 0.0f; }, 0.5f))
+        << "the hat pushes against the wall at x " << hat->transform().position().x;
 }
 
 TEST(EnemyHat, AKickedHatKillsAPlainEnemyThatMayDieByItWithoutBouncingThePlayer) {

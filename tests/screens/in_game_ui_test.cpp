@@ -23,6 +23,7 @@
 #include "platform/ui/replay_player.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "screens/in_game_ui.hpp"
+#include "screens/transition_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "support/case_names.hpp"
 #include "support/game_fixture.hpp"
@@ -329,7 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SettingsCase{"in control", [](PlayerController&) {}, 3},
                       // Thrown by a pushing block: no control, but a way out.
                       SettingsCase{"control taken", [](PlayerController& p) { p.AddForce({300.0f, 300.0f}); }, 3},
-                      SettingsCase{"dead", [](PlayerController& p) { p.OnDie(); }, 0}),
+                      SettingsCase{"dead", [](PlayerController& p) { p.OnDie(); }, 0},
+                      // A screen change is under way: nothing opens over it.
+                      SettingsCase{"under a fade", [](PlayerController&) { TransitionUI::Current()->OnStart(); }, 0}),
     testing::ByTitle{});
 
 TEST(InGameUI, TheContextButtonsWorkOnlyForALivingPlayer) {

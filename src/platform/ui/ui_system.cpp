@@ -35,6 +35,13 @@ void Send(GameObject* go, F call) {
             if (auto* c = dynamic_cast<Component*>(h); c && c->isActiveAndEnabled()) call(*h);
 }
 
+// True when `go` is `root` or lies below it.
+bool IsSelfOrBelow(const GameObject& go, const GameObject& root) {
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (&t->gameObject() == &root) return true;
+    return false;
+}
+
 Affine2D FlipToScreen(float screenHeight) { return Affine2D{1, 0, 0, -1, 0, screenHeight, 0}; }
 
 float ColumnLength(const Affine2D& m) { return std::sqrt(m.a * m.a + m.b * m.b); }
@@ -154,6 +161,17 @@ void UiSystem::BeginFrame() {
     routed.clear();
     Input& input = scene().System<Input>();
     if (input.GetKeyDown(Key::Return) || input.GetKeyDown(Key::GamepadSouth)) Submit();
+    if (GameObject* current = selection.Get(); current && current->activeInHierarchy()) {
+        static constexpr struct {
+            Key key, pad;
+            Vec2 direction;
+        } kMoves[] = {{Key::Left, Key::GamepadDpadLeft, {-1, 0}},
+                      {Key::Right, Key::GamepadDpadRight, {1, 0}},
+                      {Key::Up, Key::GamepadDpadUp, {0, 1}},
+                      {Key::Down, Key::GamepadDpadDown, {0, -1}}};
+        for (const auto& move : kMoves)
+            if (input.GetKeyDown(move.key) || input.GetKeyDown(move.pad)) Navigate(move.direction);
+    }
     const auto& events = input.framePointerEvents();
     if (events.empty()) return;
     std::vector<InputEvent> copy = events;  // handlers may inject more input
@@ -162,10 +180,44 @@ void UiSystem::BeginFrame() {
 
 void UiSystem::Select(GameObject* control) { selection = control ? control->Self() : ObjectRef{}; }
 
+void UiSystem::Navigate(Vec2 direction) {
+    GameObject* current = selection.Get();
+    if (!current) return;
+    Layout();
+    auto from = ScreenPointOf(*current);
+    if (!from) return;
+    // Clickable controls on screen, scored by the distance along the direction
+    // plus twice the distance across it, so that a button in line wins over a nearer one
+    // off to the side.
+    GameObject* best = nullptr;
+    float bestScore = 0.0f;
+    for (const auto& [canvas, list] : drawLists)
+        for (const Drawn& d : list) {
+            if (!d.raycasts || !d.interactable || !d.graphic->raycastTarget || !d.graphic->isActiveAndEnabled()) continue;
+            GameObject* control = HandlerAbove<IPointerClickHandler>(&d.graphic->gameObject());
+            if (!control || control == current || !control->activeInHierarchy()) continue;
+            auto at = ScreenPointOf(*control);
+            if (!at) continue;
+            Vec2 offset = *at - *from;
+            float along = offset.x * direction.x + offset.y * direction.y;
+            if (along <= 1.0f) continue;
+            float across = std::fabs(offset.x * direction.y - offset.y * direction.x);
+            float score = along + 2.0f * across;
+            if (!best || score < bestScore) best = control, bestScore = score;
+        }
+    if (best) Select(best);
+}
+
 void UiSystem::Submit() {
     GameObject* control = selection.Get();
     if (!control || !control->activeInHierarchy()) return;
     auto point = ScreenPointOf(*control);
+    // A control that something else covers (a full-screen fade, a dialog over its menu) takes
+    // no key press, as it takes no pointer press.
+    if (point) {
+        Layout();
+        if (Graphic* top = Raycast(*point); top && !IsSelfOrBelow(top->gameObject(), *control)) return;
+    }
     PointerEventData data{kSubmitPointerId, PointerButton::Left, point.value_or(Vec2{}), point.value_or(Vec2{}), selection};
     ObjectRef keep = selection;
     Send<IPointerDownHandler>(control, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });

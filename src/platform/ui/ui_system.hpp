@@ -35,7 +35,9 @@ struct RoutedPointer {
 /// its own pointer, so one finger can hold a control while another presses a second one. A
 /// pointer that slides off the control it pressed releases it there (without a click).
 /// Enter, the keypad's Enter and a controller's south button press and release the selected
-/// control (see `Select`) as a click would.
+/// control (see `Select`) as a click would, unless another graphic covers its centre. While a
+/// control is selected, the arrow keys and the controller's pad move the selection to the
+/// nearest control in that direction; with nothing selected (in play) they are left to the game.
 class UiSystem final : public SceneSystem, public IScreenOverlay {
 public:
     explicit UiSystem(Scene& scene);
@@ -62,6 +64,9 @@ public:
     void Select(GameObject* control);
     /// The selected control, or nullptr.
     GameObject* selected() const { return selection.Get(); }
+    /// Moves the selection to the nearest clickable control on screen whose centre lies in
+    /// `direction` (screen axes, y up) from the selected one; keeps it when there is none.
+    void Navigate(Vec2 direction);
     /// The pointer id of presses made from the keyboard or a controller.
     static constexpr int kSubmitPointerId = -10;
 

@@ -87,6 +87,27 @@ TEST(PointerEvents, ControlUnderAnotherGetsNoPress) {
     EXPECT_EQ(ui.Take(), (Log{"Button down 0 0", "Button up 0 0", "Button click 0 0"}));
 }
 
+TEST(PointerEvents, EnterPressesTheSelectedControlOnlyWhileNothingCoversIt) {
+    UiScene ui;
+    GameObject& button = ui.AddControl("Button", {200, 200}, {100, 100});
+    ui.AddImage("Label", {0, 0}, {80, 40}, &button);  // its own label is no cover
+    ui.scene.System<UiSystem>().Select(&button);
+    auto enter = [&ui] {
+        ui.Input().Inject(InputEvent::KeyDown(Key::Return));
+        ui.Frame();
+        ui.Input().Inject(InputEvent::KeyUp(Key::Return));
+        ui.Frame();
+    };
+    enter();
+    EXPECT_EQ(ui.Take(), (Log{"Button down 0 -10", "Button up 0 -10", "Button click 0 -10"}));
+    GameObject& cover = ui.AddImage("Cover", {640, 360}, {1280, 720});
+    enter();
+    EXPECT_EQ(ui.Take(), Log{});
+    cover.SetActive(false);
+    enter();
+    EXPECT_EQ(ui.Take(), (Log{"Button down 0 -10", "Button up 0 -10", "Button click 0 -10"}));
+}
+
 TEST(PointerEvents, PressOnAChildGoesToTheControlAboveIt) {
     UiScene ui;
     GameObject& button = ui.AddControl("Button", {400, 300}, {200, 100});
@@ -106,6 +127,46 @@ TEST(PointerEvents, ControlSwitchedOffWhileHeldGetsNoRelease) {
     ui.Up(0, {400, 300});
     ui.Frame();
     EXPECT_EQ(ui.Take(), (Log{"Button down 0 0"}));
+}
+
+// A menu of three buttons in a row over a wide one, walked with the arrows and the pad; a
+// move with nothing that way keeps the choice, and with nothing selected the arrows are the
+// game's.
+TEST(PointerEvents, ArrowsAndThePadMoveTheMenuChoiceToTheNearestButtonThatWay) {
+    UiScene ui;
+    GameObject& left = ui.AddControl("Left", {400, 400}, {100, 60});
+    GameObject& middle = ui.AddControl("Middle", {640, 400}, {100, 60});
+    ui.AddControl("Right", {880, 400}, {100, 60});
+    ui.AddControl("Below", {700, 200}, {500, 60});
+    ui.AddImage("Picture", {640, 600}, {100, 60});  // not clickable: never chosen
+    UiSystem& system = ui.scene.System<UiSystem>();
+    ui.Frame();
+    ui.Input().Inject(InputEvent::KeyDown(Key::Right));
+    ui.Frame();
+    EXPECT_EQ(system.selected(), nullptr);
+    ui.Input().Inject(InputEvent::KeyUp(Key::Right));
+
+    system.Select(&middle);
+    struct Move {
+        Key key;
+        const char* then;
+    };
+    for (Move m : {Move{Key::Right, "Right"}, Move{Key::Right, "Right"}, Move{Key::GamepadDpadLeft, "Middle"},
+                   Move{Key::Left, "Left"}, Move{Key::Down, "Below"}, Move{Key::Down, "Below"},
+                   Move{Key::GamepadDpadUp, "Middle"}, Move{Key::Up, "Middle"}}) {
+        ui.Input().Inject(InputEvent::KeyDown(m.key));
+        ui.Frame();
+        ui.Input().Inject(InputEvent::KeyUp(m.key));
+        ui.Frame();
+        ASSERT_NE(system.selected(), nullptr);
+        EXPECT_EQ(system.selected()->name, m.then) << KeyName(m.key);
+    }
+    left.SetActive(false);  // a hidden button is passed over
+    ui.Frame();
+    ui.Input().Inject(InputEvent::KeyDown(Key::Left));
+    ui.Frame();
+    EXPECT_EQ(system.selected()->name, "Middle");
+    EXPECT_TRUE(ui.Take().empty()) << "moving the choice presses nothing";
 }
 
 }  // namespace

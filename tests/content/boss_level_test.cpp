@@ -1,0 +1,135 @@
+// The boss level played through the real game scene: its solution wears the boss down shot by
+// shot, the boss bar follows every hit, and the level is won two seconds after the boss falls.
+// Then its tricks, each played the way a first-time player would.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/enemy_controller.hpp"
+#include "platform/events/event_bus.hpp"
+#include "platform/input/replay_script.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/replay_player.hpp"
+#include "screens/in_game_ui.hpp"
+#include "screens/ui_manager.hpp"
+#include "support/level_fixture.hpp"
+
+namespace jf::test {
+namespace {
+
+using testing::LevelFixture;
+constexpr int kBossLevel = 9;
+
+BossController* Boss(LevelFixture& f) {
+    auto bosses = f.scene->FindObjectsOfType<BossController>();
+    return bosses.empty() ? nullptr : bosses.front();
+}
+
+InGameUI& Hud() { return *UIManager::Instance()->ingameUI.Get(); }
+
+struct Hit {
+    int frame;
+    float value;
+};
+
+TEST(BossLevel, TheSolutionShootsTheBossDownTheBarFollowsEachHitAndTheWinComesTwoSecondsAfterItsFall) {
+    LevelFixture f;
+    std::vector<Hit> hits;
+    int frame = 0;
+    Subscription watch = f.scene->System<EventBus>().Subscribe(
+        "Update_Hp_Boss", [&](const EventValue& v) { hits.push_back({frame, v.AsFloat()}); });
+    f.StartLevel(kBossLevel);
+    BossController* boss = Boss(f);
+    ASSERT_NE(boss, nullptr);
+    ASSERT_EQ(boss->maxHp, 3);
+    ASSERT_TRUE(Hud().bossUI->activeSelf()) << "the boss shows its bar when it starts";
+
+    ReplayPlayer replay(ReplayScript::Load(JF_SOURCE_CONTENT_DIR "/levels/level_09.replay"));
+    // Each hit's fill is looked at once the bar's 0.2 s slide is over, before the next hit.
+    constexpr int kSlideFrames = 11;
+    std::vector<float> fills;
+    int deathFrame = -1, winFrame = -1;
+    for (; frame < LevelFixture::Frames(30.0f) && winFrame < 0; ++frame) {
+        replay.Advance(frame * static_cast<double>(LevelFixture::kFrame), *f.scene);
+        f.scene->Frame(LevelFixture::kFrame);
+        if (!hits.empty() && frame == hits.back().frame + kSlideFrames) fills.push_back(Hud().hpBoss->fillAmount);
+        if (deathFrame < 0 && Boss(f) && Boss(f)->isDie) deathFrame = frame;
+        if (f.won()) winFrame = frame;
+        ASSERT_FALSE(f.lost()) << "the solution died at " << f.feet().x << ", " << f.feet().y;
+    }
+    ASSERT_EQ(hits.size(), 3u) << "three shots take the boss's three hit points";
+    const float expected[] = {2.0f / 3.0f, 1.0f / 3.0f, 0.0f};
+    ASSERT_EQ(fills.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(hits[i].value, expected[i]) << "hit " << i + 1;
+        EXPECT_FLOAT_EQ(fills[i], expected[i]) << "the bar after hit " << i + 1;
+        if (i > 0) {
+            EXPECT_GE(hits[i].frame - hits[i - 1].frame, kSlideFrames) << "hits too close to see each fill";
+        }
+    }
+    ASSERT_GE(deathFrame, 0) << "the boss never died";
+    EXPECT_EQ(deathFrame, hits.back().frame) << "the last hit is the death";
+    ASSERT_GE(winFrame, 0) << "no win";
+    const float afterDeath = static_cast<float>(winFrame - deathFrame) * LevelFixture::kFrame;
+    EXPECT_GE(afterDeath, 2.0f - 1e-4f) << "won before the boss was removed";
+    EXPECT_LE(afterDeath, 2.0f + 2 * LevelFixture::kFrame) << "the win came late";
+    EXPECT_EQ(f.scene->FindObjectsOfType<BossController>().size(), 0u) << "the boss is gone";
+    EXPECT_EQ(f.deaths(), 0);
+}
+
+struct Trick {
+    const char* title;
+    /// Replay text, times from the level start.
+    const char* script;
+    /// True once the trick has played (looked at every frame after the script).
+    std::function<bool(LevelFixture&)> fired;
+};
+
+void PrintTo(const Trick& trick, std::ostream* out) { *out << trick.title; }
+
+// A plain enemy (not the boss) within `reach` of the player's feet.
+bool CritterNear(LevelFixture& f, float reach) {
+    for (EnemyController* e : f.scene->FindObjectsOfType<EnemyController>())
+        if (!dynamic_cast<BossController*>(e) && (e->transform().position().xy() - f.feet()).Length() < reach)
+            return true;
+    return false;
+}
+
+const Trick kTricks[] = {
+    // The first gift box drops a critter straight onto the head that bumped it.
+    {"first_gift_box_drops_a_critter_on_the_head", "0.20 down Right\n0.70 up Right\n0.80 tap Space",
+     [](LevelFixture& f) { return f.player().dead() && f.feet().x < 9.0f && CritterNear(f, 1.5f); }},
+    // Landing on the boss is the player's death, not the boss's.
+    {"stomping_the_boss_kills_the_player",
+     "0.20 down Right\n0.98 up Right\n7.40 down Right\n7.42 tap Space\n7.88 up Right",
+     [](LevelFixture& f) {
+         BossController* boss = Boss(f);
+         return f.player().dead() && boss && !boss->isDie && boss->Hp == boss->maxHp &&
+                f.feet().y > boss->transform().position().y + 1.5f;
+     }},
+};
+
+class BossLevelTrick : public ::testing::TestWithParam<Trick> {};
+
+TEST_P(BossLevelTrick, Fires) {
+    const Trick& trick = GetParam();
+    LevelFixture f;
+    f.StartLevel(kBossLevel);
+    EXPECT_FALSE(trick.fired(f));
+    f.Play(trick.script);
+    EXPECT_TRUE(f.RunUntil([&] { return trick.fired(f); }, 3.0f))
+        << "the player is at (" << f.feet().x << ", " << f.feet().y << "), dead: " << f.player().dead();
+    EXPECT_TRUE(f.RunUntil([&] { return f.lost(); }, 3.0f));
+    EXPECT_FALSE(f.won());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, BossLevelTrick, ::testing::ValuesIn(kTricks),
+                         [](const ::testing::TestParamInfo<Trick>& param) { return std::string(param.param.title); });
+
+}  // namespace
+}  // namespace jf::test
