@@ -44,6 +44,15 @@ public:
     virtual void OnStart(float speed, bool isPlayer) = 0;
 };
 
+/// A platform that carries the player while it is stood on (the rider is its child). When the
+/// player's collision with it ends, the player steps off and calls `Pause`.
+class ICarrier {
+public:
+    virtual ~ICarrier() = default;
+    /// The rider has stepped off.
+    virtual void Pause() = 0;
+};
+
 /// Set off when the player enters the object's trigger; `Troll` when a troll area fires it.
 class ItemActivation : public Component, public ICollisionActivation {
 public:

@@ -15,6 +15,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterFlagGoal(r);
     RegisterEnemies(r);
     RegisterHeadHitBlocks(r);
+    RegisterGroundsAndMovers(r);
     RegisterPipesAndExits(r);
     RegisterHazardsProjectilesSpawners(r);
     RegisterLoadingUI(r);

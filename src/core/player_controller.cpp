@@ -34,6 +34,12 @@ CharacterInput* PlayerController::Controls() {
     return input.Get(*this);
 }
 
+void PlayerController::OnRegistered() {
+    // A platform the player rides carries it as a child: whatever takes the platform away (its
+    // recycling, a restart, leaving the level) lets the player go first, where it stands.
+    gameObject().KeepWhenHolderGoes();
+}
+
 void PlayerController::Start() {
     // Hidden until the first level's map starts the player.
     gameObject().SetActive(false);
@@ -231,9 +237,16 @@ void PlayerController::OnTriggerEnter2D(Collider2D& other) {
 }
 
 void PlayerController::OnCollisionExit2D(const Collision2D& collision) {
+    GameObject* other = collision.gameObject;
+    if (!other) return;
+    if (other->CompareTag(tags::kBarMove)) {
+        // Stepping off the bar that carried the player as its child.
+        transform().SetParent(nullptr, true);
+        if (auto* bar = other->GetComponent<ICarrier>()) bar->Pause();
+        return;
+    }
     // A pipe that showed one of the HUD's context buttons while the player stood on it.
-    if (GameObject* other = collision.gameObject)
-        if (auto* pipe = other->GetComponent<IContextButtonPipe>()) pipe->PlayerLeft();
+    if (auto* pipe = other->GetComponent<IContextButtonPipe>()) pipe->PlayerLeft();
 }
 
 void RegisterPlayerController(Registry& r) {

@@ -92,6 +92,7 @@ public:
     void OnCollisionExit2D(const Collision2D& collision) override;
 
 protected:
+    void OnRegistered() override;
     void Start() override;
     void Update() override;
     void FixedUpdate() override;

@@ -182,6 +182,64 @@ const Damage kDamages[] = {
      },
      "/prefabs/box_gift_many.json: object \"BoxGiftManyTIme\", component \"BoxGiftManyTIme\", field \"gift[1]\": isSpawn "
      "is off, so the gift is an object placed hidden in the level, not a template"},
+    {"path bar without its tag",
+     [](const fs::path& root) { EditJson(root / "prefabs/bar_move.json", [](Json& t) { t["objects"][0]["tag"] = "Untagged"; }); },
+     "/prefabs/bar_move.json: object \"BarMove\", component \"BarMove\": a path bar is tagged \"BarMove\", or stepping "
+     "off neither pauses it nor lets go of the player"},
+    {"path bar drawn at another size",
+     [](const fs::path& root) { EditJson(root / "prefabs/bar_move.json", [](Json& t) { t["objects"][0]["scale"] = {2, 1}; }); },
+     "/prefabs/bar_move.json: object \"BarMove\", component \"BarMove\": a path bar carries the player as its child, so "
+     "it must keep the scale 1 (it has 2 x 1); make a template of the size wanted instead"},
+    {"second path of a looping bar",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/bar_move.json", [](Json& t) {
+             t["objects"][0]["components"][0]["isLoop"] = true;
+             t["objects"][0]["components"][0]["path2"] = Json::array({Json::array({1, 2, 0})});
+         });
+     },
+     "/prefabs/bar_move.json: object \"BarMove\", component \"BarMove\", field \"path2\": only a bar that starts moving "
+     "on a landing (MoveOnCollision) and does not loop runs its second path"},
+    {"spring without its plate",
+     [](const fs::path& root) { EditJson(root / "prefabs/spring.json", [](Json& t) { t["objects"][0]["components"][0]["top"] = nullptr; }); },
+     "/prefabs/spring.json: object \"Spring\", component \"Spring\", field \"top\": no object given: the spring's plate "
+     "does not stretch"},
+    {"pushing block without the look of a side",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/box_force.json", [](Json& t) { t["objects"][0]["components"][0]["right"] = nullptr; });
+     },
+     "/prefabs/box_force.json: object \"BoxForce\", component \"BoxForce\", field \"right\": no object given: a push "
+     "from the right shows no look"},
+    {"ghostly ground whose first collider is its trigger",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/ground_hidden.json", [](Json& t) {
+             auto& c = t["objects"][0]["components"];
+             std::swap(c[1], c[2]);
+         });
+     },
+     "/prefabs/ground_hidden.json: object \"GroundHidden\", component \"GroundHidden\": the first collider is the ground "
+     "the player stands on and drops through: it must be solid"},
+    {"falling column with a box that cannot break",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/box_gravity.json", [](Json& t) {
+             t["objects"][0]["children"][1]["children"].push_back(
+                 Json{{"name", "Stone"}, {"components", Json::array({Json{{"type", "BoxCollider2D"}}})}});
+         });
+     },
+     "/prefabs/box_gravity.json: object \"BoxGravityGroup/BoxGravity\", component \"BoxGravity\": child \"Stone\" is no "
+     "breakable block (BoxBreak): every box of the group must be one"},
+    {"falling bricks with nothing to drop",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/point_obj_fall.json", [](Json& t) { t["objects"][0]["components"][0]["objFall"] = nullptr; });
+     },
+     "/prefabs/point_obj_fall.json: object \"PointObjFall\", component \"PointObjFall\", field \"objFall\": no object "
+     "given: nothing would fall"},
+    {"falling block waiting for an enemy that is not there",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/box_fall.json",
+                  [](Json& t) { t["objects"][0]["components"][0]["gameObjects"] = Json::array({nullptr}); });
+     },
+     "/prefabs/box_fall.json: object \"BoxFall\", component \"BoxFall\", field \"gameObjects[0]\": no enemy given: an "
+     "empty entry counts as dead, so the block would not wait for it"},
     {"gift of a class the game lacks",
      [](const fs::path& root) {
          std::ofstream(root / "prefabs/dumbbell.json")

@@ -10,6 +10,12 @@ GameObject::~GameObject() { anchor->alive = false; }
 
 void GameObject::SetActive(bool value) { owner->SetObjectActive(*this, value); }
 
+void GameObject::KeepWhenHolderGoes() {
+    if (keptFromHolder) return;
+    keptFromHolder = true;
+    owner->keptObjects.push_back(Self());
+}
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.owner = this;

@@ -93,6 +93,13 @@ public:
     /// True once the object has been handed to `Destroy` (it is still alive until the queue runs).
     bool destroyPending() const { return destroyQueued; }
 
+    /// Marks the object to outlive whatever carries it: before an object above it is destroyed
+    /// or returned to the object pool, it is moved to the scene root, keeping its world pose
+    /// (a rider does not go with what it rides).
+    void KeepWhenHolderGoes();
+    /// True when marked with `KeepWhenHolderGoes`.
+    bool keptWhenHolderGoes() const { return keptFromHolder; }
+
     /// A weak reference to this object.
     ObjectRef Self() { return ObjectRef(this, anchor); }
     /// The liveness record shared by every weak reference to this object.
@@ -111,6 +118,7 @@ private:
     bool hierarchyActive = true;
     bool survivesLoad = false;
     bool destroyQueued = false;
+    bool keptFromHolder = false;
     std::size_t sceneIndex = 0;
 };
 

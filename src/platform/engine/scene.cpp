@@ -229,6 +229,7 @@ void Scene::FlushDestroyQueue() {
 
 void Scene::DestroyImmediate(GameObject& go) {
     ObjectRef self = go.Self();
+    if (!tearingDown) ReleaseKeptObjects(go);
     go.destroyQueued = true;
     if (go.hierarchyActive) PropagateDeactivation(go);
     if (!self) return;  // a handler destroyed it already
@@ -289,6 +290,18 @@ void Scene::DestroyComponentNow(Component& c) {
 void Scene::DropComponentState(Component& c) {
     CancelCalls(c, {}, true);
     StopRoutinesOf(c);
+}
+
+void Scene::ReleaseKeptObjects(GameObject& holder) {
+    if (keptObjects.empty()) return;
+    std::erase_if(keptObjects, [](const ObjectRef& r) { return !r; });
+    // Copied: moving an object may run handlers that mark or destroy others.
+    const std::vector<ObjectRef> kept = keptObjects;
+    for (const ObjectRef& ref : kept) {
+        GameObject* go = ref.Get();
+        if (go && go != &holder && !go->destroyQueued && go->xform.IsChildOf(holder.xform))
+            go->xform.SetParent(nullptr, true);
+    }
 }
 
 void Scene::UnloadAllExceptSurvivors() {

@@ -115,7 +115,8 @@ public:
     bool constructing() const { return constructionDepth > 0; }
 
     /// Destroys `go` and its children at the end of the current physics step or frame (after
-    /// `delay` seconds when given). Until then it still answers calls and callbacks.
+    /// `delay` seconds when given). Until then it still answers calls and callbacks. Objects
+    /// below it marked `KeepWhenHolderGoes` are moved to the root first and live on.
     void Destroy(GameObject& go, float delay = 0.0f);
     /// Removes one component at the end of the current step or frame.
     void Destroy(Component& c);
@@ -123,6 +124,10 @@ public:
     void DestroyImmediate(GameObject& go);
     /// Destroys every root object not marked to survive scene loads (the scene is being replaced).
     void UnloadAllExceptSurvivors();
+    /// Moves every object below `holder` that is marked with `GameObject::KeepWhenHolderGoes`
+    /// to the scene root, keeping its world pose. Destroying an object does it first, and so
+    /// does the object pool before it takes an object back; nothing else needs to call it.
+    void ReleaseKeptObjects(GameObject& holder);
 
     /// Root objects in order.
     const std::vector<GameObject*>& roots() const { return rootObjects; }
@@ -261,6 +266,7 @@ private:
     std::vector<ObjectRef> pendingWake;
     std::vector<ComponentRef<Component>> startQueue;
     std::vector<ObjectRef> destroyQueue;
+    std::vector<ObjectRef> keptObjects;   // marked with KeepWhenHolderGoes
     std::vector<ComponentRef<Component>> componentDestroyQueue;
     std::vector<TimedDestroy> timedDestroys;
     std::vector<DelayedCall> delayedCalls;

@@ -68,6 +68,7 @@ void ObjectPool::Recycle(GameObject& go) {
     }
     Record& record = it->second;
     if (record.waiting) return;
+    scene().ReleaseKeptObjects(go);
     go.SetActive(false);
     // Its own handlers may have destroyed it while it switched off.
     if (!record.object || go.destroyPending()) return;

@@ -40,7 +40,8 @@ public:
 
     /// Takes `go` back for reuse. An object the pool did not spawn is destroyed instead (at the
     /// end of the step or frame). Recycling an object that already waits, or one being
-    /// destroyed, does nothing.
+    /// destroyed, does nothing. Objects below it marked `KeepWhenHolderGoes` stay in the scene,
+    /// moved to the root where they stand.
     void Recycle(GameObject& go);
 
     /// Builds instances of `prefab` until `count` wait for reuse; they wake when first spawned.
