@@ -16,6 +16,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterEnemies(r);
     RegisterHeadHitBlocks(r);
     RegisterGroundsAndMovers(r);
+    RegisterPipesAndExits(r);
     RegisterHazardsProjectilesSpawners(r);
     RegisterLoadingUI(r);
     RegisterScreenRegistryAndHud(r);

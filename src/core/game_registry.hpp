@@ -24,6 +24,7 @@ void RegisterEnemies(Registry& registry);
 // The level objects (src/level_objects/), one function per family file.
 void RegisterHeadHitBlocks(Registry& registry);
 void RegisterGroundsAndMovers(Registry& registry);
+void RegisterPipesAndExits(Registry& registry);
 void RegisterHazardsProjectilesSpawners(Registry& registry);
 
 // The screens (src/screens/).

@@ -7,8 +7,8 @@ namespace jf {
 class Collider2D;
 class EnemyController;
 
-/// What enemies and the map manager ask of the in-game HUD: the boss bar, and the one enemy the
-/// HUD's jump button or boss bar follows.
+/// What enemies, level objects and the map manager ask of the in-game HUD: the boss bar, the one
+/// enemy the HUD's jump button or boss bar follows, and the two context buttons of the pipes.
 class HudLink {
 public:
     /// The HUD of the running game, or null when there is none.
@@ -29,6 +29,10 @@ public:
     virtual void Follow(EnemyController* enemy) = 0;
     /// Whether the jump button also makes the followed enemy jump.
     virtual void SetJumpAlong(bool jumpAlong) = 0;
+    /// Shows or hides the open-door button (a goal pipe that asks for no coins).
+    virtual void ShowOpenDoorBtn(bool shown) = 0;
+    /// Shows or hides the troll button (a trick pipe that waits for it).
+    virtual void ShowTrollBtn(bool shown) = 0;
 
 protected:
     HudLink() = default;

@@ -29,8 +29,10 @@ const char* CharacterPlayEvent(int skinUsing) {
 }
 
 LevelRules MapManager::CheckRules(const Registry& registry) {
-    // Every kind of goal a level can be won at; a new kind of goal adds its component here.
+    // Every kind of goal a level can be won at; a new kind of goal adds its component here
+    // (level objects by their registered names: the goal pipe).
     const std::type_index goals[] = {typeid(FlagGoal)};
+    const std::string_view goalObjects[] = {"Pipeline"};
     // The deadly areas are level objects, which the core names by their registered names.
     const std::string_view deadlyAreas[] = {"AreaDie"};
     LevelRules rules;
@@ -39,6 +41,8 @@ LevelRules MapManager::CheckRules(const Registry& registry) {
     rules.listField = "prefabMaps";
     for (std::type_index t : goals)
         if (const ComponentType* c = registry.FindComponent(t)) rules.goals.push_back(c);
+    for (std::string_view name : goalObjects)
+        if (const ComponentType* c = registry.FindComponent(name)) rules.goals.push_back(c);
     for (std::string_view name : deadlyAreas)
         if (const ComponentType* c = registry.FindComponent(name)) rules.deadlyAreas.push_back(c);
     return rules;

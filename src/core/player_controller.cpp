@@ -5,6 +5,7 @@
 #include "core/character_interact.hpp"
 #include "core/character_movement.hpp"
 #include "core/character_view.hpp"
+#include "core/context_buttons.hpp"
 #include "core/game_manager.hpp"
 #include "core/game_registry.hpp"
 #include "core/map_manager.hpp"
@@ -47,6 +48,8 @@ void PlayerController::Start() {
 void PlayerController::OnStart() {
     isDead = false;
     isWon = false;
+    vanished = false;
+    gunsToResume = 0;
     coinCollected = 0;
     isSwitchControl = false;
     gameObject().SetActive(true);
@@ -137,7 +140,21 @@ void PlayerController::SwitchGravity() {
 // Intended: a second gun picked up while shooting starts a second routine beside the first.
 void PlayerController::Shot() { StartRoutine(Shooting()); }
 
+namespace {
+
+// Counts a shooting routine among the guns firing for as long as its frame lives.
+struct GunFiring {
+    std::shared_ptr<int> count;
+    explicit GunFiring(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+    GunFiring(const GunFiring&) = delete;
+    GunFiring& operator=(const GunFiring&) = delete;
+    ~GunFiring() { --*count; }
+};
+
+}  // namespace
+
 Routine PlayerController::Shooting() {
+    const GunFiring counted(firing);
     while (isShot()) {
         ++amount;
         float d = 1.0f;
@@ -155,6 +172,26 @@ Routine PlayerController::Shooting() {
         }
         co_await wait(1.0f);
     }
+}
+
+void PlayerController::Vanish() {
+    if (!vanished) {
+        vanished = true;
+        gunsToResume = *firing;
+    }
+    // Hiding the object stops the shooting routines; `Reappear` starts them again.
+    gameObject().SetActive(false);
+}
+
+void PlayerController::Reappear() {
+    if (!vanished) return;
+    vanished = false;
+    const int guns = gunsToResume;
+    gunsToResume = 0;
+    gameObject().SetActive(true);
+    if (isDead || isWon) return;
+    // The gun goes on where it left off: it still holds the bullets it had not fired.
+    for (int i = 0; i < guns; ++i) Shot();
 }
 
 void PlayerController::OnCollisionEnter2D(const Collision2D& collision) {
@@ -206,7 +243,10 @@ void PlayerController::OnCollisionExit2D(const Collision2D& collision) {
         // Stepping off the bar that carried the player as its child.
         transform().SetParent(nullptr, true);
         if (auto* bar = other->GetComponent<ICarrier>()) bar->Pause();
+        return;
     }
+    // A pipe that showed one of the HUD's context buttons while the player stood on it.
+    if (auto* pipe = other->GetComponent<IContextButtonPipe>()) pipe->PlayerLeft();
 }
 
 void RegisterPlayerController(Registry& r) {

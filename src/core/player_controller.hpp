@@ -2,6 +2,7 @@
 // The player: ties movement, probes, input and view together, starts and kills the player,
 // opens the win and lose screens and fires the gun.
 
+#include <memory>
 #include <string_view>
 
 #include "core/singleton.hpp"
@@ -69,6 +70,13 @@ public:
     bool isShot() const { return numBullet == 0 || amount < numBullet; }
     /// Flips the gravity and turns the view to match.
     void SwitchGravity();
+    /// Hides the player for a moment (a teleport carries it): unlike a win or a death this is
+    /// no end, so the gun it holds fires again when `Reappear` shows it.
+    void Vanish();
+    /// Shows a player that `Vanish` hid and starts its gun again where one was firing.
+    void Reappear();
+    /// Guns firing now (shooting routines running).
+    int gunsFiring() const { return *firing; }
     /// Swaps left and right for keyboard input.
     void SwitchControl() { isSwitchControl = !isSwitchControl; }
     /// True while left and right are swapped.
@@ -98,6 +106,11 @@ private:
     bool isDead = false;
     /// Set when the win screen opens, cleared by the next start.
     bool isWon = false;
+    /// Shooting routines running; shared with them, as they count themselves out however they end.
+    std::shared_ptr<int> firing = std::make_shared<int>(0);
+    /// While hidden by `Vanish`: the guns that were firing, to start again on `Reappear`.
+    bool vanished = false;
+    int gunsToResume = 0;
     Sibling<CharacterView> view;
     Sibling<CharacterInteract> interact;
     Sibling<CharacterMovement> movement;

@@ -6,6 +6,8 @@
 #include "core/character_movement.hpp"
 #include "core/enemy_controller.hpp"
 #include "core/game_registry.hpp"
+#include "core/map_controller.hpp"
+#include "core/map_manager.hpp"
 #include "core/player_controller.hpp"
 #include "core/user_config.hpp"
 #include "platform/content/engine_components.hpp"
@@ -184,7 +186,14 @@ void InGameUI::PressedTrollBtn() {
     if (!PlayerAlive()) return;
     ClickSound();
     SetActive(trollBtn, false);
+    MapManager* maps = MapManager::Instance();
+    MapController* map = maps ? maps->currentMap.Get() : nullptr;
+    if (ITrollButtonPipe* pipe = map ? map->pipelineTroll.Get() : nullptr) pipe->ClickTrollBtn();
 }
+
+void InGameUI::ShowOpenDoorBtn(bool shown) { SetActive(openDoorBtn, shown); }
+
+void InGameUI::ShowTrollBtn(bool shown) { SetActive(trollBtn, shown); }
 
 void InGameUI::PressedSettingBtn() {
     // Alive is enough: a player thrown by a spring or a pushing block has no control but must

@@ -70,6 +70,8 @@ public:
     EnemyController* FollowedEnemy() override { return enemyController.Get(); }
     void Follow(EnemyController* enemy) override;
     void SetJumpAlong(bool jumpAlong) override { enemyCanJumpAlong = jumpAlong; }
+    void ShowOpenDoorBtn(bool shown) override;
+    void ShowTrollBtn(bool shown) override;
 
     void PressedMoveLeftBtn();
     void PressedMoveRightBtn();

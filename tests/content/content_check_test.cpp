@@ -122,7 +122,7 @@ const Damage kDamages[] = {
      "/levels/level_99999999999.tmj: the level number 99999999999 is too large"},
     {"level without a goal",
      [](const fs::path& root) { EditJson(root / "levels/level_01.tmj", [](Json& m) { RemoveObject(m, 2); }); },
-     "/levels/level_01.tmj: the level has no goal: no object of it is a template carrying FlagGoal"},
+     "/levels/level_01.tmj: the level has no goal: no object of it is a template carrying FlagGoal or Pipeline"},
     {"level file missing from the level list",
      [](const fs::path& root) {
          fs::copy_file(root / "levels/level_03.tmj", root / "levels" / (NextLevel() + ".tmj"));

@@ -276,6 +276,20 @@ bool DecodeComponentSlot(const Json& j, DecodeContext& ctx, std::type_index type
             return true;
         }
     }
+    // A placed template instance: the one component of the kind that came with it.
+    int inside = 0;
+    if (wanted == 0) {
+        for (int inner : ctx.InstanceNodes(node)) {
+            const auto& innerTypes = ctx.ComponentsOf(inner);
+            for (std::size_t i = 0; i < innerTypes.size(); ++i) {
+                const Component* proto = PrototypeOf(*innerTypes[i]);
+                if (!proto || !isA(*proto)) continue;
+                if (++inside == 1) out = {inner, static_cast<int>(i)};
+            }
+        }
+        if (inside == 1) return true;
+        out = {};
+    }
     std::string what = ComponentTypeName(ctx.registry(), type, "");
     if (what.empty()) {
         // An interface: name the registered components that implement it.
@@ -284,7 +298,8 @@ bool DecodeComponentSlot(const Json& j, DecodeContext& ctx, std::type_index type
     }
     if (what.empty()) what = "component of the kind this field needs";
     return ctx.Fail("object \"" + ctx.PathOf(node) + "\" has no " +
-                    (wanted > 0 ? "component " + std::to_string(wanted) + " of type " : std::string()) + what);
+                    (wanted > 0 ? "component " + std::to_string(wanted) + " of type " : std::string()) + what +
+                    (inside > 1 ? ", and its template holds " + std::to_string(inside) + ": point at one of them" : ""));
 }
 
 Component* ComponentAt(const ComponentSlot& slot, const BuildContext& b) {

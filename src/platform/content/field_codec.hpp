@@ -115,6 +115,9 @@ public:
     virtual bool FindTemplate(std::string_view name, PrefabRef& out) = 0;
     /// The first node of the file that carries a component of `type`, or -1.
     virtual int FindNodeWith(const ComponentType& type) const = 0;
+    /// The nodes below node `node` that came with it from one template, when `node` is the root
+    /// of a template instance placed in this file; empty otherwise.
+    virtual std::vector<int> InstanceNodes(int node) const = 0;
     /// Appends `part` ("[2]", ".tiles") to the field name in messages until `PopField`.
     virtual void PushField(std::string part) = 0;
     /// Drops the last part pushed with `PushField`.
@@ -337,7 +340,9 @@ bool DecodeComponentSlot(const Json& j, DecodeContext& ctx, std::type_index type
 Component* ComponentAt(const ComponentSlot& slot, const BuildContext& b);
 
 /// A component on another object of the same file: {"ref": path} or {"id": x}, optionally
-/// with "index": n to pick the n-th component of that type. The object must carry one.
+/// with "index": n to pick the n-th component of that type. The object must carry one, or be a
+/// placed template instance with exactly one inside it (a level map can point only at the
+/// instances it places).
 template <class T>
 struct FieldCodec<Ref<T>> {
     using Stored = ComponentSlot;

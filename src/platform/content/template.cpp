@@ -239,6 +239,15 @@ public:
 
     bool FindTemplate(std::string_view name, PrefabRef& out) override { return LookUpTemplate(name, out, true); }
 
+    std::vector<int> InstanceNodes(int node) const override {
+        std::vector<int> out;
+        auto it = instanceSpans.find(node);
+        if (it == instanceSpans.end()) return out;
+        for (int n = it->second.first; n < it->second.second; ++n)
+            if (n != node) out.push_back(n);
+        return out;
+    }
+
     int FindNodeWith(const ComponentType& type) const override {
         for (std::size_t i = 0; i < types.size(); ++i)
             for (const ComponentType* t : types[i])
@@ -366,8 +375,10 @@ private:
             }
             PrefabRef prefab;
             if (!LookUpTemplate(t.get<std::string>(), prefab, false)) return -1;
+            const int first = static_cast<int>(data->nodes.size());
             node = Expand(static_cast<const Template&>(*prefab), parent);
             if (node < 0) return -1;
+            instanceSpans[node] = {first, static_cast<int>(data->nodes.size())};
             location.field.clear();
         } else {
             if (o.contains("overrides")) {
@@ -817,6 +828,8 @@ private:
     std::vector<ContentError>& errors;
     std::shared_ptr<TemplateData> data;
     std::vector<std::vector<int>> children;
+    // The nodes each placed template instance brought, by its root: [first, end).
+    std::map<int, std::pair<int, int>> instanceSpans;
     std::vector<int> depths;   // per node: how far below the file's roots
     bool tooManyObjects = false;
     std::vector<std::vector<const ComponentType*>> types;

@@ -143,6 +143,40 @@ TEST_F(TemplateTest, NestedTemplatesAndReferencesComeBackFaithfullyInEveryInstan
     EXPECT_EQ(second.transform().position(), Vec3(100, 0, 0));
 }
 
+// A level map can point only at the template instances it places: a reference to one finds the
+// component of the kind that came with it, when there is exactly one.
+TEST_F(TemplateTest, AReferenceToAPlacedTemplateFindsTheOneComponentInsideIt) {
+    ASSERT_TRUE(Add("coin", kCoin));
+    ASSERT_TRUE(Add("box", kBox));
+    auto holder = Add("holder", R"({"objects": [{"name": "Holder",
+        "components": [{"type": "Gadget", "marker": {"ref": "Box"}, "poked": {"ref": "Box"}}],
+        "children": [{"template": "box", "name": "Box"}]}]})");
+    ASSERT_TRUE(holder);
+    Scene scene;
+    GameObject& root = scene.Instantiate(*holder, {0, 0, 0}, 0.0f);
+    auto* gadget = root.GetComponent<Gadget>();
+    EXPECT_EQ(gadget->marker.Get(), Child(root, "Box/Coin").GetComponent<Marker>());
+    EXPECT_EQ(gadget->poked.Get(), static_cast<IPoked*>(Child(root, "Box/Poker").GetComponent<Poked>()));
+
+    // Two inside: the file must say which.
+    ASSERT_TRUE(Add("pair", R"({"objects": [{"name": "Pair", "children": [{"template": "coin", "name": "A"}, {"template": "coin", "name": "B"}]}]})"));
+    std::vector<ContentError> errors;
+    EXPECT_FALSE(library.AddTemplate("two", R"({"objects": [{"name": "Two",
+        "components": [{"type": "Gadget", "marker": {"ref": "Pair"}}], "children": [{"template": "pair", "name": "Pair"}]}]})",
+                                     "content/prefabs/two.json", errors));
+    ASSERT_EQ(errors.size(), 1u) << JoinErrors(errors);
+    EXPECT_EQ(errors[0].message, "object \"Two/Pair\" has no Marker, and its template holds 2: point at one of them");
+
+    // An object of the file itself is no instance: its children are not searched.
+    errors.clear();
+    EXPECT_FALSE(library.AddTemplate("plain", R"({"objects": [{"name": "Plain",
+        "components": [{"type": "Gadget", "marker": {"ref": "Shelf"}}],
+        "children": [{"name": "Shelf", "children": [{"template": "coin"}]}]}]})",
+                                     "content/prefabs/plain.json", errors));
+    ASSERT_EQ(errors.size(), 1u) << JoinErrors(errors);
+    EXPECT_EQ(errors[0].message, "object \"Plain/Shelf\" has no Marker");
+}
+
 TEST_F(TemplateTest, ButtonBindingsCallTheirHandlersWhileTheTargetLives) {
     auto menu = Add("menu", R"({"objects": [{"name": "Canvas", "children": [
         {"name": "Home", "components": [{"type": "Screen"}]},

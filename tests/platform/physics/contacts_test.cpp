@@ -199,6 +199,57 @@ TEST(Contacts, HandlersMayChangeTheWorldWhileCallbacksAreDelivered) {
     EXPECT_NE(t.scene.Find("Spawned"), nullptr);
 }
 
+// A portal: the body that enters a trigger is switched off and moved inside the callback, and
+// switched on again elsewhere later. The overlap ends once, the step that reported it finishes
+// unharmed, and the body meets what is at its new place afresh.
+TEST(Contacts, BodySwitchedOffAndMovedInsideItsTriggerEntryEndsTheOverlapOnce) {
+    Journal journal;
+    Scene scene;
+    GameObject& portal = MakeBox(scene, "Portal", {0, 0}, {1, 1});
+    portal.GetComponent<Collider2D>()->isTrigger = true;
+    portal.AddComponent<Recorder>(journal);
+    GameObject& floor = MakeBox(scene, "Floor", {10, -1.5f}, {4, 1});
+    floor.AddComponent<Recorder>(journal);
+    GameObject& crate = MakeBox(scene, "Crate", {0, 1.2f}, {0.5f, 0.5f}, true);
+    auto& log = crate.AddComponent<Recorder>(journal);
+    log.onTriggerEnter = [&](Collider2D&) {
+        crate.SetActive(false);
+        crate.transform().SetPosition({10, 0, 0});
+    };
+    Steps(scene, 60);
+    ASSERT_FALSE(crate.activeSelf());
+    EXPECT_EQ(Story(journal, "Portal"), (std::vector<std::string>{"TriggerEnter:Crate", "TriggerExit:Crate"}));
+    crate.SetActive(true);
+    Steps(scene, 60);
+    EXPECT_NEAR(crate.transform().position().y, -0.75f, 0.02f) << "landed on the floor at its new place";
+    EXPECT_EQ(journal.Count("Floor:Enter:Crate"), 1);
+    EXPECT_EQ(Story(journal, "Portal"), (std::vector<std::string>{"TriggerEnter:Crate", "TriggerExit:Crate"}));
+}
+
+// A pipe that gives way: landing on its top switches off the colliders of the top and of the
+// body below it inside the landing's callback. Both contacts end once, and the crate falls
+// through both.
+TEST(Contacts, CollidersSwitchedOffInsideALandingLetTheBodyFallThrough) {
+    Journal journal;
+    Scene scene;
+    GameObject& top = MakeBox(scene, "Top", {0, 0}, {2, 0.5f});
+    GameObject& body = MakeBox(scene, "Body", {0, -1.25f}, {1.6f, 2});
+    top.AddComponent<Recorder>(journal);
+    body.AddComponent<Recorder>(journal);
+    GameObject& crate = MakeBox(scene, "Crate", {0, 1}, {0.5f, 0.5f}, true);
+    auto& log = crate.AddComponent<Recorder>(journal);
+    log.onCollisionEnter = [&](const Collision2D& c) {
+        if (c.gameObject != &top) return;
+        top.GetComponent<Collider2D>()->SetEnabled(false);
+        body.GetComponent<Collider2D>()->SetEnabled(false);
+    };
+    Steps(scene, 80);
+    EXPECT_LT(crate.transform().position().y, -3.0f) << "fell through the top and the body";
+    EXPECT_EQ(Story(journal, "Top"), (std::vector<std::string>{"Enter:Crate", "Exit:Crate"}));
+    EXPECT_EQ(Story(journal, "Crate"), (std::vector<std::string>{"Enter:Top", "Exit:Top"}));
+    EXPECT_EQ(Story(journal, "Body"), (std::vector<std::string>{}));
+}
+
 TEST(Contacts, ContactEndedBeforeTheOtherSideHeardOfItReachesThatSideNotAtAll) {
     Landing t;  // the ground entered the world first, so it hears first
     t.groundLog.onCollisionEnter = [&](const Collision2D& c) { c.otherCollider->SetEnabled(false); };
