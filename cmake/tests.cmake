@@ -33,7 +33,7 @@ foreach(area IN LISTS JF_TEST_AREAS)
   add_dependencies(tests_${area} jestfall)
   gtest_discover_tests(tests_${area}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    PROPERTIES LABELS ${area} ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;JF_GAME_BINARY=$<TARGET_FILE:jestfall>"
+    PROPERTIES LABELS ${area} ENVIRONMENT "SDL_VIDEODRIVER=offscreen"
     DISCOVERY_TIMEOUT 60)
 endforeach()
 
