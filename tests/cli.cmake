@@ -232,7 +232,7 @@ if(JF_XVFB_RUN)
   # A window whose content cannot be loaded shows the problems and exits non-zero.
   string(REPLACE NAME broken_template_window JF_COPY_BROKEN_WINDOW "${JF_COPY}")
   add_test(NAME cli.window_shows_content_problems
-    COMMAND sh -c "${JF_COPY_BROKEN_WINDOW} && cd ${JF_RUNS}/copies && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' broken_template_window/prefabs/flag_goal.json && mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ! ${JF_XVFB_RUN} -a -s '-screen 0 1280x720x24' ${JF_GAME} --windowed --mute --max-seconds 2 --content-dir broken_template_window --screenshot ${CMAKE_BINARY_DIR}/screenshots/content_problems.png --at 1 --data-dir broken_template_window.data 2> window.err && grep -q 'isTrigger' window.err && test -s ${CMAKE_BINARY_DIR}/screenshots/content_problems.png"
+    COMMAND sh -c "${JF_COPY_BROKEN_WINDOW} && cd ${JF_RUNS}/copies && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' broken_template_window/prefabs/flag_goal.json && mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ! ${JF_XVFB_RUN} -a -s '-screen 0 1280x720x24' ${JF_GAME} --windowed --mute --level 1 --max-seconds 2 --content-dir broken_template_window --screenshot ${CMAKE_BINARY_DIR}/screenshots/content_problems.png --at 1 --data-dir broken_template_window.data 2> window.err && grep -q 'isTrigger' window.err && test -s ${CMAKE_BINARY_DIR}/screenshots/content_problems.png"
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(cli.window_shows_content_problems PROPERTIES LABELS render
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)

@@ -17,6 +17,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterHeadHitBlocks(r);
     RegisterHazardsProjectilesSpawners(r);
     RegisterLoadingUI(r);
+    RegisterHomeAndLevelSelection(r);
     RegisterScreenRegistryAndHud(r);
     RegisterSoundAndEffects(r);
 }

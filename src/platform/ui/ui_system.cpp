@@ -7,6 +7,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/grid_layout_group.hpp"
 #include "platform/ui/gui.hpp"
 #include "platform/ui/rect_transform.hpp"
 
@@ -102,6 +103,7 @@ void UiSystem::Collect(Canvas& canvas, std::vector<Drawn>& out) {
         }
         if (go != &canvas.gameObject())
             if (auto* rt = go->GetComponent<RectTransform>()) rt->Sync();
+        if (auto* grid = go->GetComponent<GridLayoutGroup>(); grid && grid->isActiveAndEnabled()) grid->Arrange();
         for (Graphic* g : go->GetComponents<Graphic>())
             if (g->isActiveAndEnabled()) out.push_back({g, it.alpha, it.raycasts, it.interactable});
         const auto& kids = go->transform().children();
@@ -210,6 +212,23 @@ void UiSystem::Submit() {
     Send<IPointerDownHandler>(control, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
     if (GameObject* c = keep.Get()) Send<IPointerUpHandler>(c, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
     if (GameObject* c = keep.Get()) Send<IPointerClickHandler>(c, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+}
+
+void UiSystem::CancelPressesBelow(const Transform& root) {
+    std::vector<std::pair<int, Pointer>> held;
+    for (auto& [id, state] : pointers) {
+        GameObject* press = state.press.Get();
+        if (!press || !(&press->transform() == &root || press->transform().IsChildOf(root))) continue;
+        held.emplace_back(id, state);
+        state.press = {};
+        state.click = {};
+    }
+    // The handlers run after the bookkeeping, as they may press or switch off anything.
+    for (auto& [id, state] : held) {
+        PointerEventData data{id, state.button, state.pressPosition, state.pressPosition, state.press};
+        routed.push_back({id, true, state.press});
+        Send<IPointerUpHandler>(state.press.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    }
 }
 
 GameObject* UiSystem::PressTargetAt(Vec2 p) {

@@ -70,6 +70,10 @@ public:
     /// The pointer id of presses made from the keyboard or a controller.
     static constexpr int kSubmitPointerId = -10;
 
+    /// Lets go, without a click, of every control below `root` that a pointer holds (a swipe
+    /// that carries the controls along with the finger is no press of them).
+    void CancelPressesBelow(const Transform& root);
+
     /// The presses and releases handed to controls this frame.
     const std::vector<RoutedPointer>& framePointers() const { return routed; }
 
