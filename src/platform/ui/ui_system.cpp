@@ -297,12 +297,16 @@ void UiSystem::RoutePointer(const InputEvent& e) {
     const Drawn* hit = RaycastDrawn(e.position, &interactable);
     if (!hit || !interactable) return;
     GameObject* clickNow = HandlerAbove<IPointerClickHandler>(&hit->graphic->gameObject());
-    if (clickNow && clickNow == state.click.Get())
+    if (clickNow && clickNow == state.click.Get()) {
+        routed.push_back({e.pointerId, true, clickNow->Self(), true});
         Send<IPointerClickHandler>(clickNow, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    }
 }
 
 GameObject* UiSystem::FindControl(std::string_view path, std::string* error) const {
     auto colon = path.find(':');
+    // Without ":" the first name of a path is the object's ("LevelSelectUI/Pages/Page0/Level1").
+    if (colon == std::string_view::npos) colon = path.find('/');
     std::string_view rootName = path.substr(0, colon);
     GameObject* root = scene().Find(rootName);
     if (!root) {
