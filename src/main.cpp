@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "platform/ui/replay_player.hpp"
 #include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
+#include "screens/transition_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "core/sound_and_audio_manager.hpp"
 
@@ -51,8 +53,8 @@ namespace {
 const std::string kContentDir = JF_SOURCE_CONTENT_DIR;
 
 /// The levels played in this run, and how the last one ended. A finished level leads straight
-/// into the next start, a second later: a win into the next level, a loss into the same one
-/// again.
+/// into the next start, a second later and through the fade: a win into the next level, a loss
+/// into the same one again.
 class Session {
 public:
     Session(App& app, const CommandLine& options, TemplateLibrary& library)
@@ -83,7 +85,7 @@ public:
         if (trace && levelStarted) WriteTrace();
         if (pendingRestart && scene.time().time >= restartAt) {
             pendingRestart = false;
-            StartLevel(nextLevel);
+            ChangeLevel(nextLevel);
         }
         return options.level && outcome.has_value();
     }
@@ -115,6 +117,19 @@ public:
     }
 
 private:
+    // A level change during play, the way the screens make it: the new level starts while the
+    // screen is black.
+    void ChangeLevel(int number) {
+        TransitionUI* fade = TransitionUI::Current();
+        if (!fade) {
+            StartLevel(number);
+            return;
+        }
+        ListenerList change;
+        change.AddListener([this, number] { StartLevel(number); });
+        fade->OnStart(std::move(change));
+    }
+
     void StartLevel(int number) {
         MapManager* maps = MapManager::Registered();
         UserConfig* config = UserConfig::Instance();
@@ -337,6 +352,8 @@ int Play(const CommandLine& options) {
     settings.mute = options.mute || headless;
     settings.width = options.width;
     settings.height = options.height;
+    // A headless run keeps its fixed seed; a player sees another loading tip each time.
+    if (!headless) settings.seed = std::random_device{}();
     std::string error;
     std::unique_ptr<App> app = App::Open(settings, &error);
     if (!app) {

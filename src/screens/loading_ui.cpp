@@ -19,9 +19,11 @@ void LoadingUI::Awake() {
 }
 
 void LoadingUI::Start() {
-    int a = scene().RandomRange(0, static_cast<int>(tips.size()));
-    if (a < static_cast<int>(tips.size()))
+    // Without tips there is nothing to pick, and the game loads all the same.
+    if (!tips.empty()) {
+        int a = scene().RandomRange(0, static_cast<int>(tips.size()));
         if (GameObject* tip = tips[static_cast<std::size_t>(a)].Get()) tip->SetActive(true);
+    }
     LoadLevel(1);
 }
 
@@ -41,16 +43,19 @@ Routine LoadingUI::LoadAsyncGame(int sceneIndex) {
                 }
             co_return;
         }
-        float p = op->progress();
-        if (Text* txt = loadingTxt.Get()) txt->text = std::to_string(static_cast<int>(std::lround(p * 100.0f))) + "%";
-        if (Image* img = loadingImg.Get()) img->fillAmount = p;
-        if (p == 0.9f) {
-            // The loader holds at exactly 0.9 until it may switch to the game.
-            if (Image* img = loadingImg.Get()) img->fillAmount = 1.0f;
-            op->allowSceneActivation = true;
-        }
+        if (ShowProgress(op->progress())) op->allowSceneActivation = true;
         co_await nextFrame();
     }
+}
+
+bool LoadingUI::ShowProgress(float p) {
+    if (Text* txt = loadingTxt.Get()) txt->text = std::to_string(static_cast<int>(std::lround(p * 100.0f))) + "%";
+    if (Image* img = loadingImg.Get()) img->fillAmount = p;
+    // The loader holds at 0.9 until it may switch to the game; a loader that stops a rounding
+    // step above it holds just the same.
+    if (p < kHeldProgress) return false;
+    if (Image* img = loadingImg.Get()) img->fillAmount = 1.0f;
+    return true;
 }
 
 void RegisterLoadingUI(Registry& r) {

@@ -23,8 +23,15 @@ public:
     /// The percentage.
     ComponentRef<Text> loadingTxt;
 
+    /// The progress at which the loader holds a loaded scene until it may switch to it.
+    static constexpr float kHeldProgress = 0.9f;
+
     /// Starts loading the scene with build index `sceneIndex` (nothing in the game calls it).
     void LoadLevel(int sceneIndex);
+
+    /// One frame of the loading display at progress `p` (0 to 1): the percentage, rounded, and
+    /// the bar; a held scene fills the bar. True when the scene may be switched to.
+    bool ShowProgress(float p);
 
 protected:
     void Awake() override;

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "platform/engine/listener_list.hpp"
+#include "screens/transition_ui.hpp"
+
 namespace jf {
 
 // The advertisement facade and the fade screen are reached from here only, so that a level
@@ -12,8 +15,15 @@ void RequestInterstitial(std::function<void()> onClose) {
 }
 
 void FadeThenRun(std::function<void()> atBlack) {
-    // No fade screen in the game scene yet: the change happens at once.
-    if (atBlack) atBlack();
+    TransitionUI* fade = TransitionUI::Current();
+    if (!fade) {
+        // A scene without the fade (a test of a single screen) changes at once.
+        if (atBlack) atBlack();
+        return;
+    }
+    ListenerList callback;
+    if (atBlack) callback.AddListener(std::move(atBlack));
+    fade->OnStart(std::move(callback));
 }
 
 void ChangeScreenAfterInterstitial(std::function<void()> change) {

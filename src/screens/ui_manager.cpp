@@ -6,6 +6,7 @@
 #include "screens/animated_button.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/level_select_ui.hpp"
+#include "screens/transition_ui.hpp"
 
 namespace jf {
 
@@ -27,6 +28,7 @@ void RegisterScreenRegistryAndHud(Registry& r) {
     // registered before, with the home screen).
     RegisterAnimatedButton(r);
     RegisterInGameUI(r);
+    RegisterTransitionUI(r);
     r.Component<UIManager>("UIManager")
         .Field("canDestroyOnLoad", &UIManager::canDestroyOnLoad)
         .Required("levelSelectUI", &UIManager::levelSelectUI)

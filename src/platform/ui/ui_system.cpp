@@ -36,6 +36,13 @@ void Send(GameObject* go, F call) {
             if (auto* c = dynamic_cast<Component*>(h); c && c->isActiveAndEnabled()) call(*h);
 }
 
+// True when `go` is `root` or lies below it.
+bool IsSelfOrBelow(const GameObject& go, const GameObject& root) {
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (&t->gameObject() == &root) return true;
+    return false;
+}
+
 Affine2D FlipToScreen(float screenHeight) { return Affine2D{1, 0, 0, -1, 0, screenHeight, 0}; }
 
 float ColumnLength(const Affine2D& m) { return std::sqrt(m.a * m.a + m.b * m.b); }
@@ -207,6 +214,12 @@ void UiSystem::Submit() {
     GameObject* control = selection.Get();
     if (!control || !control->activeInHierarchy()) return;
     auto point = ScreenPointOf(*control);
+    // A control that something else covers (a full-screen fade, a dialog over its menu) takes
+    // no key press, as it takes no pointer press.
+    if (point) {
+        Layout();
+        if (Graphic* top = Raycast(*point); top && !IsSelfOrBelow(top->gameObject(), *control)) return;
+    }
     PointerEventData data{kSubmitPointerId, PointerButton::Left, point.value_or(Vec2{}), point.value_or(Vec2{}), selection};
     ObjectRef keep = selection;
     Send<IPointerDownHandler>(control, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });

@@ -36,9 +36,9 @@ struct RoutedPointer {
 /// its own pointer, so one finger can hold a control while another presses a second one. A
 /// pointer that slides off the control it pressed releases it there (without a click).
 /// Enter, the keypad's Enter and a controller's south button press and release the selected
-/// control (see `Select`) as a click would. While a control is selected, the arrow keys and
-/// the controller's pad move the selection to the nearest control in that direction; with
-/// nothing selected (in play) they are left to the game.
+/// control (see `Select`) as a click would, unless another graphic covers its centre. While a
+/// control is selected, the arrow keys and the controller's pad move the selection to the
+/// nearest control in that direction; with nothing selected (in play) they are left to the game.
 class UiSystem final : public SceneSystem, public IScreenOverlay {
 public:
     explicit UiSystem(Scene& scene);

@@ -87,6 +87,27 @@ TEST(PointerEvents, ControlUnderAnotherGetsNoPress) {
     EXPECT_EQ(ui.Take(), (Log{"Button down 0 0", "Button up 0 0", "Button click 0 0"}));
 }
 
+TEST(PointerEvents, EnterPressesTheSelectedControlOnlyWhileNothingCoversIt) {
+    UiScene ui;
+    GameObject& button = ui.AddControl("Button", {200, 200}, {100, 100});
+    ui.AddImage("Label", {0, 0}, {80, 40}, &button);  // its own label is no cover
+    ui.scene.System<UiSystem>().Select(&button);
+    auto enter = [&ui] {
+        ui.Input().Inject(InputEvent::KeyDown(Key::Return));
+        ui.Frame();
+        ui.Input().Inject(InputEvent::KeyUp(Key::Return));
+        ui.Frame();
+    };
+    enter();
+    EXPECT_EQ(ui.Take(), (Log{"Button down 0 -10", "Button up 0 -10", "Button click 0 -10"}));
+    GameObject& cover = ui.AddImage("Cover", {640, 360}, {1280, 720});
+    enter();
+    EXPECT_EQ(ui.Take(), Log{});
+    cover.SetActive(false);
+    enter();
+    EXPECT_EQ(ui.Take(), (Log{"Button down 0 -10", "Button up 0 -10", "Button click 0 -10"}));
+}
+
 TEST(PointerEvents, PressOnAChildGoesToTheControlAboveIt) {
     UiScene ui;
     GameObject& button = ui.AddControl("Button", {400, 300}, {200, 100});
