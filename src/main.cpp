@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "platform/audio/audio_clip.hpp"
 #include "platform/content/content_check.hpp"
 #include "platform/content/engine_components.hpp"
+#include "platform/content/json_file.hpp"
 #include "platform/content/scene_loader.hpp"
 #include "platform/content/template.hpp"
 #include "platform/content/template_library.hpp"
@@ -39,7 +41,9 @@
 #include "platform/prefs/data_dir.hpp"
 #include "platform/prefs/sqlite_prefs.hpp"
 #include "platform/render/sprite_atlas.hpp"
+#include "platform/services/ads.hpp"
 #include "platform/services/analytics.hpp"
+#include "platform/services/house_ad_network.hpp"
 #include "platform/ui/replay_player.hpp"
 #include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
@@ -325,6 +329,38 @@ void ShowFrameRate(Scene& scene, const GameContent& content) {
     scene.Instantiate(*overlay).DontDestroyOnLoad();
 }
 
+// Gives the run its advertising service: the house-ad network with the publisher's settings of
+// config/ads.json, behaving as --ads (or JESTFALL_ADS) asks. A file with problems is reported
+// and the game plays on without advertisements.
+void InstallAds(Scene& scene, const GameContent& content, const CommandLine& options) {
+    std::string path = content.contentDir() + "/config/ads.json";
+    std::string text, problem;
+    if (!ReadContentFile(path, text, problem)) {
+        Log::Error(path + ": " + problem + "; the game plays without advertisements");
+        return;
+    }
+    AdSettings keys;
+    HouseAdSettings house;
+    std::vector<ContentError> errors;
+    bool ok = ParseAdSettings(text, path, keys, errors);
+    ok = ParseHouseAdSettings(text, path, house, errors) && ok;
+    if (!ok) {
+        for (const ContentError& e : errors) Log::Error(e.What());
+        Log::Error("the game plays without advertisements");
+        return;
+    }
+    std::string mode = options.adsMode;
+    if (mode.empty())
+        if (const char* env = std::getenv("JESTFALL_ADS"); env && *env) mode = env;
+    if (!mode.empty()) {
+        bool test = false;
+        std::optional<HouseAdAutoplay> autoplay = HouseAdModeFromName(mode, &test);
+        if (!autoplay) Log::Error("JESTFALL_ADS=" + mode + " is none of normal, test and test-closed; using normal");
+        else if (test) house.UseTestMode(*autoplay);
+    }
+    HouseAdNetwork::Install(scene, keys, std::move(house));
+}
+
 int CheckContentCommand(const CommandLine& options) {
     GameContent content(options.contentDir.empty() ? kContentDir : options.contentDir);
     return RunContentCheck(content.contentDir(), content.registry(), MapManager::CheckRules(content.registry()), std::cout);
@@ -364,6 +400,7 @@ int Play(const CommandLine& options) {
     scene.SetService<Prefs>(prefs);
     scene.SetService<AnalyticsService>(analytics);
     content.Provide(scene);
+    InstallAds(scene, content, options);
     if (options.fps) ShowFrameRate(scene, content);
     std::shared_ptr<AsyncOperation> first = scene.System<SceneLoader>().LoadAsync(0);
 

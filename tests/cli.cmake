@@ -96,6 +96,21 @@ if(JF_XVFB_RUN)
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(window.two_fingers_under_xvfb PROPERTIES LABELS screens
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
+
+  # The house advertisements over the game in a real window, closed by Escape, a finger and the
+  # mouse; the PNGs are left in build/<preset>/screenshots to look at.
+  add_executable(tests_ad_window ${CMAKE_SOURCE_DIR}/tests/window/ad_window_test.cpp)
+  target_compile_options(tests_ad_window PRIVATE ${JF_WARNINGS})
+  target_include_directories(tests_ad_window PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(tests_ad_window PRIVATE jestfall_core GTest::gtest_main)
+  if(TARGET jestfall_content)
+    add_dependencies(tests_ad_window jestfall_content)
+  endif()
+  add_test(NAME window.house_ads_under_xvfb
+    COMMAND sh -c "mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ${JF_XVFB_RUN} -a -s '-screen 0 1280x720x24' $<TARGET_FILE:tests_ad_window>"
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(window.house_ads_under_xvfb PROPERTIES LABELS services
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0;JF_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots" TIMEOUT 90)
 endif()
 
 # A level start is logged to the analytics file of the data directory.

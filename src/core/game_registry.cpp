@@ -20,6 +20,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterHomeAndLevelSelection(r);
     RegisterScreenRegistryAndHud(r);
     RegisterSoundAndEffects(r);
+    RegisterAdsAndFacade(r);
 }
 
 }  // namespace jf

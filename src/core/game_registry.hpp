@@ -35,6 +35,9 @@ void RegisterScreenRegistryAndHud(Registry& registry);
 // The sound manager, the effect manager with its effects and the frame-rate overlay (src/services/).
 void RegisterSoundAndEffects(Registry& registry);
 
+/// The ad manager and the publisher-services facade (src/services/).
+void RegisterAdsAndFacade(Registry& registry);
+
 /// All of the game's families (the engine's own components are registered separately).
 void RegisterGameComponents(Registry& registry);
 

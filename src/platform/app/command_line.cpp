@@ -109,6 +109,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.level = n;
+        } else if (a == "--ads") {
+            if (!value(v)) return result;
+            if (v != "normal" && v != "test" && v != "test-closed") {
+                result.error = "--ads takes normal, test or test-closed, not \"" + v + "\"";
+                return result;
+            }
+            o.adsMode = v;
         } else if (a == "--replay") {
             if (!value(o.replayFile)) return result;
         } else if (a == "--record") {
@@ -171,10 +178,10 @@ std::string CommandLineHelp() {
 
 Usage:
   jestfall [--data-dir DIR] [--windowed|--fullscreen] [--size WxH] [--mute] [--fps] [--level N]
-           [--content-dir DIR]
+           [--content-dir DIR] [--ads MODE]
   jestfall --headless [--level N] [--replay FILE] [--record FILE] [--max-seconds S]
                       [--trace FILE] [--screenshot FILE [--at SECONDS]] [--size WxH] [--fps]
-                      [--data-dir DIR] [--content-dir DIR]
+                      [--data-dir DIR] [--content-dir DIR] [--ads MODE]
   jestfall [--data-dir DIR] --prefs
   jestfall --check-content [DIR]    (or: jestfall --content-dir DIR --check-content)
 
@@ -187,6 +194,10 @@ Options:
   --size WxH          the window's size in pixels, or the size of headless pictures
                       (default 1280x720); the world keeps its 16:9 picture in any shape
   --mute              no music and no sound effects
+  --ads MODE          how the house advertisements behave: normal (load delay, fill and
+                      failure rates of config/ads.json), test (instant, always filled, closed
+                      at once, rewarded ones pay) or test-closed (the same, but rewarded ones
+                      are closed before they pay); default: the JESTFALL_ADS variable, else normal
   --fps               show the frame time and frame rate in the top-left corner
   --level N           start level N directly, skipping the home screen
   --headless          run without a window or sound, on a fixed clock and as fast as the

@@ -15,6 +15,11 @@ void Input::Inject(const InputEvent& event) { queue.push_back(event); }
 
 void Input::ReleaseAll() { releaseAll = true; }
 
+void Input::Capture(std::function<void(const InputEvent&)> capture) {
+    if (capture && !captureTarget) releaseAll = true;
+    captureTarget = std::move(capture);
+}
+
 void Input::BeginFrame() {
     for (KeyState& k : keys) k.down = k.up = false;
     mouseDown = {};
@@ -28,6 +33,13 @@ void Input::BeginFrame() {
 
     std::vector<InputEvent> events;
     events.swap(queue);
+    if (captureTarget) {
+        // The releases still reach the game; everything the player does goes to the capture.
+        std::vector<InputEvent> taken;
+        taken.swap(events);
+        auto target = captureTarget;
+        for (const InputEvent& e : taken) target(e);
+    }
     if (releaseAll) {
         releaseAll = false;
         for (std::size_t i = 0; i < keys.size(); ++i)

@@ -3,6 +3,7 @@
 // fed by injected events (from SDL by the game loop, or from a replay).
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -65,6 +66,12 @@ public:
     void Inject(const InputEvent& event);
     /// Releases every key, button and finger at the next frame (the window lost focus).
     void ReleaseAll();
+    /// From the next frame on, hands every event to `capture` instead of the game, which sees
+    /// nothing pressed (a full-screen advertisement over the game takes the player's presses);
+    /// what the game held is released first. An empty function gives the input back.
+    void Capture(std::function<void(const InputEvent&)> capture);
+    /// True while events go to a capture.
+    bool captured() const { return static_cast<bool>(captureTarget); }
 
     /// True while `key` is held.
     bool GetKey(Key key) const;
@@ -146,6 +153,7 @@ private:
     Vec2 pointer;
     bool anyDown = false;
     bool releaseAll = false;
+    std::function<void(const InputEvent&)> captureTarget;
     float smoothedHorizontal = 0, smoothedVertical = 0;
 };
 
