@@ -4,14 +4,22 @@
 
 #include "platform/engine/listener_list.hpp"
 #include "screens/transition_ui.hpp"
+#include "services/tarnel_bridge.hpp"
 
 namespace jf {
 
 // The advertisement facade and the fade screen are reached from here only, so that a level
 // start never calls them in another order.
 void RequestInterstitial(std::function<void()> onClose) {
-    // No advertisement network is wired into the game scene yet: none is shown.
-    if (onClose) onClose();
+    TarnelBridge* facade = TarnelBridge::instance.Get();
+    if (!facade) {
+        // A scene without the facade (a test of a single screen) shows no advertisement.
+        if (onClose) onClose();
+        return;
+    }
+    ListenerList callback;
+    if (onClose) callback.AddListener(std::move(onClose));
+    facade->ShowInterstitial(std::move(callback));
 }
 
 void FadeThenRun(std::function<void()> atBlack) {
