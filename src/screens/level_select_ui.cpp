@@ -126,8 +126,12 @@ void LevelSelectUI::SelectDefaultButton() {
     int page = scroll ? scroll->page() : 0;
     int level = config ? config->Level() : 1;
     if ((level - 1) / kLevelsPerPage != page) level = page * kLevelsPerPage + 1;
-    if (LevelUi* button = Button(level)) scene().System<UiSystem>().Select(&button->Control());
-    else if (LevelUi* first = Button(1)) scene().System<UiSystem>().Select(&first->Control());
+    UiSystem& ui = scene().System<UiSystem>();
+    // The pages' grids place new buttons when the UI lays out: do it now, so that Enter in the
+    // very next frame finds the button where it is drawn.
+    ui.Layout();
+    if (LevelUi* button = Button(level)) ui.Select(&button->Control());
+    else if (LevelUi* first = Button(1)) ui.Select(&first->Control());
 }
 
 void LevelSelectUI::PressedBackBtn() {

@@ -9,6 +9,7 @@
 #include "platform/content/registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/ui/text.hpp"
+#include "screens/animated_button.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/level_select_ui.hpp"
 #include "screens/screen_change.hpp"
@@ -37,6 +38,8 @@ void LevelUi::OnStart(int number, int tut) {
     bool playing = unlocked && config->Level() == number;
     Show(playingObj, playing);
     Show(playedObj, unlocked && !playing);
+    // A locked level takes its presses (and Enter) only through the locked look over it.
+    if (auto* button = gameObject().GetComponent<AnimatedButton>()) button->SetEnabled(unlocked);
 }
 
 GameObject& LevelUi::Control() {

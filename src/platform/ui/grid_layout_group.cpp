@@ -1,6 +1,5 @@
 #include "platform/ui/grid_layout_group.hpp"
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/engine/game_object.hpp"
@@ -17,7 +16,8 @@ void GridLayoutGroup::Arrange() {
             if (auto* rt = child->gameObject().GetComponent<RectTransform>()) cells.push_back(rt);
     if (cells.empty()) return;
     int count = static_cast<int>(cells.size());
-    int columns = constraintCount > 0 ? std::min(constraintCount, count) : count;
+    // A grid of fixed columns keeps its width when it holds fewer cells, so they stay put.
+    int columns = constraintCount > 0 ? constraintCount : count;
     int rows = (count + columns - 1) / columns;
     Vec2 block{columns * cellSize.x + (columns - 1) * spacing.x, rows * cellSize.y + (rows - 1) * spacing.y};
     Rect r = own->rect();

@@ -11,7 +11,8 @@ namespace jf {
 /// row (0: all in one row), left to right and then downwards. The block of cells sits in the
 /// object's rectangle as `childAlignment` says; a block wider than the rectangle runs over it
 /// on the far side (an upper-left grid of pages runs off to the right). Inactive children
-/// take no cell. The UI arranges the grid before it lays out or routes anything.
+/// take no cell; a grid of fixed columns is as wide as all of them even when it holds fewer
+/// cells. The UI arranges the grid whenever it lays out.
 class GridLayoutGroup final : public Component {
 public:
     Vec2 cellSize{100.0f, 100.0f};   ///< size of every cell, which each child is given
