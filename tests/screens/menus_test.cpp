@@ -407,9 +407,13 @@ TEST_P(UnlockDialog, PaysOneKeyOnceOrShakesTheCounter) {
 
     m.Tap("LevelSelectUI:AskUnlock/Popup/BtnUnlock");
     EXPECT_EQ(m.config().Key(), c.keysAfter) << "stored at the press, before any counting";
-    // Pressed again while it closes (or while it stays): never a second payment.
+    // Pressed again while it closes (or while it stays): never a second payment, and the
+    // closing is not started over.
+    m.Run(0.06);
     m.Tap("LevelSelectUI:AskUnlock/Popup/BtnUnlock");
-    m.Run(0.6);
+    m.Run(0.12);
+    EXPECT_EQ(m.select().ask.Get()->activeSelf(), c.stays) << "closed 0.2 s after the first press";
+    m.Run(0.4);
     EXPECT_EQ(m.config().Key(), c.keysAfter);
     EXPECT_EQ(m.config().levelUnlock, c.unlockedAfter);
     EXPECT_EQ(m.Count(), std::to_string(c.keysAfter));
