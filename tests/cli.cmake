@@ -117,6 +117,13 @@ endif()
 jf_cli_test(cli.level_start_analytics core "\"event\":\"game_play_level_1\".*\"event\":\"play_character_gorvin\""
   "rm -rf ${JF_RUNS}/analytics && ${JF_GAME} --headless --level 1 --max-seconds 1 --data-dir ${JF_RUNS}/analytics > /dev/null && cat ${JF_RUNS}/analytics/analytics.jsonl")
 
+# Without --level the game opens at the home screen: a replay presses Play and the first level's
+# button by their paths, the level that button starts is the run's, and --record writes the two
+# presses as clicks.
+jf_cli_test(cli.home_screen_leads_into_level_1 screens
+  "\"level\":1,.*click Canvas:Home/BtnPlay.*click Canvas:LevelSelectUI/Pages/Page0/Level1"
+  "rm -rf ${JF_RUNS}/menus && mkdir -p ${JF_RUNS}/menus && printf '0.2 click Home:BtnPlay\\n0.6 click LevelSelectUI/Pages/Page0/Level1\\n' > ${JF_RUNS}/menus/menus.replay && ${JF_GAME} --headless --replay ${JF_RUNS}/menus/menus.replay --record ${JF_RUNS}/menus/recorded.replay --max-seconds 3 --data-dir ${JF_RUNS}/menus/data && grep click ${JF_RUNS}/menus/recorded.replay")
+
 # What --record writes while the first level is played wins it again when replayed.
 jf_cli_test(cli.recording_replays_to_a_win core "\"outcome\":\"won\""
   "rm -rf ${JF_RUNS}/record ${JF_RUNS}/replayed && mkdir -p ${JF_RUNS} && ${JF_GAME} --headless --level 1 --replay content/levels/level_01.replay --record ${JF_RUNS}/recorded.replay --data-dir ${JF_RUNS}/record > /dev/null && ${JF_GAME} --headless --level 1 --replay ${JF_RUNS}/recorded.replay --data-dir ${JF_RUNS}/replayed")
