@@ -8,6 +8,8 @@
 #include "core/user_config.hpp"
 #include "platform/content/registry.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/tween/transform_tweens.hpp"
+#include "platform/tween/tween.hpp"
 #include "platform/ui/text.hpp"
 #include "screens/animated_button.hpp"
 #include "screens/in_game_ui.hpp"
@@ -23,6 +25,10 @@ void Show(ObjectRef& ref, bool shown) {
     if (GameObject* go = ref.Get()) go->SetActive(shown);
 }
 
+// How far and how fast the tutorial hand taps towards its button.
+constexpr Vec3 kHandTap{-8.0f, 8.0f, 0.0f};
+constexpr float kHandTapSeconds = 0.45f;
+
 bool Holds(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
 
 }  // namespace
@@ -31,6 +37,7 @@ void LevelUi::OnStart(int number, int tut) {
     if (Text* text = levelTxt.Get()) text->text = std::to_string(number);
     level = number - 1;
     Show(handObj, (tut == 3 && number == 1) || (tut == 2 && number != 1 && number != 2) || (tut == 1 && number == 2));
+    PointHand();
     UserConfig* config = UserConfig::Instance();
     bool unlocked = config && Holds(config->levelUnlock, number);
     if (Text* text = levelTxt.Get()) text->gameObject().SetActive(unlocked);
@@ -40,6 +47,18 @@ void LevelUi::OnStart(int number, int tut) {
     Show(playedObj, unlocked && !playing);
     // A locked level takes its presses (and Enter) only through the locked look over it.
     if (auto* button = gameObject().GetComponent<AnimatedButton>()) button->SetEnabled(unlocked);
+}
+
+void LevelUi::PointHand() {
+    GameObject* hand = handObj.Get();
+    if (!hand) return;
+    Transform& t = hand->transform();
+    if (!handRest) handRest = t.localPosition();
+    // The hand taps towards the button, restarted from its place at every refresh.
+    DOKill(t);
+    t.SetLocalPosition(*handRest);
+    if (hand->activeSelf())
+        DOLocalMove(t, *handRest + kHandTap, kHandTapSeconds).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
 }
 
 GameObject& LevelUi::Control() {

@@ -1,8 +1,11 @@
 #pragma once
 // One level button of the level selection: its number and its locked, playing or played look.
 
+#include <optional>
+
 #include "platform/engine/component.hpp"
 #include "platform/engine/handle.hpp"
+#include "platform/engine/math.hpp"
 
 namespace jf {
 
@@ -43,7 +46,10 @@ public:
 private:
     friend void RegisterLevelUi(Registry& registry);
 
+    void PointHand();
+
     int level = 0;
+    std::optional<Vec3> handRest;
 };
 
 }  // namespace jf
