@@ -330,7 +330,8 @@ void ShowFrameRate(Scene& scene, const GameContent& content) {
 }
 
 // Gives the run its advertising service: the house-ad network with the publisher's settings of
-// config/ads.json, behaving as --ads (or JESTFALL_ADS) asks. A file with problems is reported
+// config/ads.json, behaving as --ads (or JESTFALL_ADS) asks; a headless run uses the test mode
+// unless told otherwise. A file with problems is reported
 // and the game plays on without advertisements.
 void InstallAds(Scene& scene, const GameContent& content, const CommandLine& options) {
     std::string path = content.contentDir() + "/config/ads.json";
@@ -352,6 +353,8 @@ void InstallAds(Scene& scene, const GameContent& content, const CommandLine& opt
     std::string mode = options.adsMode;
     if (mode.empty())
         if (const char* env = std::getenv("JESTFALL_ADS"); env && *env) mode = env;
+    // Nobody closes an advertisement in a headless run: unless told otherwise they close by themselves.
+    if (mode.empty() && options.mode == CommandLine::Mode::Headless) mode = "test";
     if (!mode.empty()) {
         bool test = false;
         std::optional<HouseAdAutoplay> autoplay = HouseAdModeFromName(mode, &test);

@@ -259,3 +259,19 @@ if(JF_XVFB_RUN)
   set_tests_properties(cli.window_shows_content_problems PROPERTIES LABELS render
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
 endif()
+
+# A damaged advertising settings file is reported field by field, without its keys, and the
+# game plays on without advertisements; --ads test and JESTFALL_ADS pick the test behaviour.
+string(REPLACE NAME broken_ads JF_COPY_BROKEN_ADS "${JF_COPY}")
+jf_cli_test(cli.ads_settings_problem_is_named services ""
+  "${JF_COPY_BROKEN_ADS} && cd ${JF_RUNS}/copies && key=$(sed -n 's/.*\"sdkKey\": \"\\([^\"]*\\)\".*/\\1/p' broken_ads/config/ads.json) && test -n \"$key\" \
+   && sed -i 's/\"rewardedAdUnitId\": \"[0-9a-f]*\"/\"rewardedAdUnitId\": \"NOT-HEX\"/; s/\"fillRate\": [0-9.]*/\"fillRate\": 2/' broken_ads/config/ads.json \
+   && ${JF_GAME} --headless --level 1 --max-seconds 1 --content-dir broken_ads --data-dir broken_ads.data > broken_ads.out 2> broken_ads.err \
+   && grep -q 'ads.json: field \"rewardedAdUnitId\": expected 16 lowercase hexadecimal digits' broken_ads.err \
+   && grep -q 'field \"houseAds.fillRate\": expected a number from 0 to 1' broken_ads.err \
+   && grep -q 'plays without advertisements' broken_ads.err && ! grep -q \"$key\" broken_ads.err \
+   && grep -q '\"outcome\"' broken_ads.out \
+   && ! ${JF_GAME} --check-content broken_ads > check.out && grep -q 'ads.json: field \"rewardedAdUnitId\"' check.out \
+   && ${JF_GAME} --headless --level 1 --max-seconds 1 --ads test --data-dir broken_ads.test > /dev/null \
+   && JESTFALL_ADS=sometimes ${JF_GAME} --headless --level 1 --max-seconds 1 --data-dir broken_ads.env 2> env.err > /dev/null \
+   && grep -q 'JESTFALL_ADS=sometimes is none of normal, test and test-closed' env.err")

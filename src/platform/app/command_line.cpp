@@ -197,7 +197,8 @@ Options:
   --ads MODE          how the house advertisements behave: normal (load delay, fill and
                       failure rates of config/ads.json), test (instant, always filled, closed
                       at once, rewarded ones pay) or test-closed (the same, but rewarded ones
-                      are closed before they pay); default: the JESTFALL_ADS variable, else normal
+                      are closed before they pay); default: the JESTFALL_ADS variable, else
+                      test in a headless run and normal in a window
   --fps               show the frame time and frame rate in the top-left corner
   --level N           start level N directly, skipping the home screen
   --headless          run without a window or sound, on a fixed clock and as fast as the

@@ -14,6 +14,8 @@
 #include "platform/engine/transform.hpp"
 #include "platform/input/replay_script.hpp"
 #include "platform/physics/layers.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/services/house_ad_network.hpp"
 
 namespace jf {
 
@@ -134,6 +136,7 @@ public:
         errors.insert(errors.end(), loaded.begin(), loaded.end());
         CheckLevelNames();
         CheckLayers();
+        CheckAdSettings();
         CheckSkeletons();
         // A broken level is reported with its own file above, not again for each scene.
         std::vector<ContentError> reportedApart;
@@ -187,6 +190,22 @@ private:
         const fs::path file = dir / "config" / "physics_layers.json";
         const LayersLoadResult loaded = Layers::Load(file.string());
         if (!loaded.ok()) errors.push_back({Label(file), "", "", loaded.field, loaded.problem});
+    }
+
+    // The advertising settings read as the game reads them at start (when the folder has them).
+    void CheckAdSettings() {
+        const fs::path file = dir / "config" / "ads.json";
+        std::error_code ec;
+        if (!fs::exists(file, ec)) return;
+        std::string text, problem;
+        if (!ReadContentFile(file, text, problem)) {
+            Add(Label(file), problem);
+            return;
+        }
+        AdSettings keys;
+        HouseAdSettings house;
+        ParseAdSettings(text, Label(file), keys, errors);
+        ParseHouseAdSettings(text, Label(file), house, errors);
     }
 
     // Every skeleton the game may animate reads as the game reads it.

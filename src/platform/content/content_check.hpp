@@ -25,8 +25,8 @@ struct LevelRules {
 };
 
 /// Checks every template (prefabs/), level (levels/level_NN.tmj, numbered from 1 without gaps),
-/// scene (scenes/), skeleton (skeletons/) and the physics layer table (config/physics_layers.json)
-/// under `dir`, and
+/// scene (scenes/), skeleton (skeletons/), the physics layer table (config/physics_layers.json)
+/// and the advertising settings (config/ads.json, when there) under `dir`, and
 /// every level by `rules`; returns every problem found, each once.
 ///
 /// A pit is a column of the map whose bottom cell is not solid ground (tiles of solid layers)

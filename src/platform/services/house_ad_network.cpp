@@ -25,7 +25,7 @@ constexpr int kDisplayError = -23;
 constexpr float kDesignW = 1280.0f;
 constexpr float kDesignH = 720.0f;
 
-struct Frame {
+struct DesignBox {
     float scale;
     Vec2 origin;
     Rect Map(Rect design) const {
@@ -34,7 +34,7 @@ struct Frame {
     Vec2 Map(Vec2 design) const { return {origin.x + design.x * scale, origin.y + design.y * scale}; }
 };
 
-Frame FrameFor(Vec2 size) {
+DesignBox BoxFor(Vec2 size) {
     float scale = std::min(size.x / kDesignW, size.y / kDesignH);
     return {scale, {(size.x - kDesignW * scale) * 0.5f, (size.y - kDesignH * scale) * 0.5f}};
 }
@@ -238,7 +238,8 @@ void HouseAdNetwork::Load(AdFormat format, const std::string& adUnit) {
     if (!initialized) return failNow(kNotInitialized, "the service is not initialised");
     if (adUnit != UnitOf(format)) return failNow(kUnknownUnit, "no such ad unit");
     Slot& slot = slots[Index(format)];
-    if (slot.state == SlotState::Loading) return;   // the load under way answers for both
+    // A load under way answers for both; a loaded advertisement stays loaded.
+    if (slot.state != SlotState::Empty) return;
     slot.state = SlotState::Loading;
     slot.due = clock + config.loadDelay;
     slot.fills = !config.creatives.empty() && Chance(config.fillRate);
@@ -295,7 +296,7 @@ void HouseAdNetwork::Resolve(AdFormat format) {
     }
 }
 
-void HouseAdNetwork::Finish(bool) {
+void HouseAdNetwork::Finish() {
     Shown done = *shown;
     shown.reset();
     captured.clear();
@@ -310,7 +311,7 @@ void HouseAdNetwork::Finish(bool) {
 void HouseAdNetwork::HandlePress(const InputEvent& e) {
     using T = InputEvent::Type;
     if (e.type == T::KeyDown && (e.key == Key::Escape || e.key == Key::GamepadEast)) {
-        if (closable()) Finish(true);
+        if (closable()) Finish();
         return;
     }
     if (e.type != T::PointerDown && e.type != T::PointerUp) return;
@@ -325,7 +326,7 @@ void HouseAdNetwork::HandlePress(const InputEvent& e) {
     int pressed = std::exchange(shown->pressed, 0);
     if (target == 0 || target != pressed) return;
     if (target == 1) {
-        if (closable()) Finish(true);
+        if (closable()) Finish();
         return;
     }
     AdInfo info = InfoFor(shown->format, shown->creative);
@@ -372,7 +373,7 @@ void HouseAdNetwork::BeginFrame() {
         if (!shown) return;
     }
     if (config.autoplay != HouseAdAutoplay::None) {
-        Finish(false);
+        Finish();
         return;
     }
     std::vector<InputEvent> presses;
@@ -386,13 +387,13 @@ void HouseAdNetwork::BeginFrame() {
 // --- Drawing ----------------------------------------------------------------------------------
 
 Rect HouseAdNetwork::CloseButtonRect(Vec2 size) {
-    Frame f = FrameFor(size);
+    DesignBox f = BoxFor(size);
     // Kept in the screen's top right corner, whatever its shape.
     float s = 64.0f * f.scale;
     return {size.x - s - 22.0f * f.scale, 22.0f * f.scale, s, s};
 }
 
-Rect HouseAdNetwork::CallToActionRect(Vec2 size) { return FrameFor(size).Map(Rect(760, 470, 400, 112)); }
+Rect HouseAdNetwork::CallToActionRect(Vec2 size) { return BoxFor(size).Map(Rect(760, 470, 400, 112)); }
 
 void HouseAdNetwork::DrawText(Renderer& renderer, std::string_view text, int pixelSize, Color color, Vec2 at,
                               int align, float maxWidth) {
@@ -443,7 +444,7 @@ void HouseAdNetwork::DrawOverlay(Renderer& renderer) {
     if (!shown || config.creatives.empty()) return;
     const HouseAdCreative& ad = config.creatives[static_cast<std::size_t>(shown->creative) % config.creatives.size()];
     Vec2 size{static_cast<float>(renderer.width()), static_cast<float>(renderer.height())};
-    Frame f = FrameFor(size);
+    DesignBox f = BoxFor(size);
     float t = static_cast<float>(clock);
 
     // The background: the creative's two colours from top to bottom over the whole screen.

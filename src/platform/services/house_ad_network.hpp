@@ -138,7 +138,7 @@ private:
     const std::string& UnitOf(AdFormat f) const { return Index(f) == 0 ? keys.interstitialAdUnitId : keys.rewardedAdUnitId; }
     AdInfo InfoFor(AdFormat format, int creative) const;
     void Resolve(AdFormat format);
-    void Finish(bool byPlayer);
+    void Finish();
     void HandlePress(const InputEvent& e);
     bool Chance(float p);
     void DrawText(Renderer& renderer, std::string_view text, int pixelSize, Color color, Vec2 at, int align,

@@ -38,6 +38,8 @@ TEST(CommandLine, ModesAndDefaults) {
     EXPECT_GE(shot.options.maxSeconds, 300.0);  // a late screenshot is not cut off by the run's limit
     EXPECT_EQ(ParseCommandLine({}).options.width, 1280);
     EXPECT_EQ(ParseCommandLine({}).options.height, 720);
+    EXPECT_EQ(ParseCommandLine({}).options.adsMode, "");
+    EXPECT_EQ(ParseCommandLine({"--headless", "--ads", "test-closed"}).options.adsMode, "test-closed");
 }
 
 TEST(CommandLine, ADesignersContentFolderAndAPictureSize) {
@@ -85,6 +87,7 @@ TEST(CommandLine, BadArgumentsAreNamed) {
         {{"--size", "10x10"}, "--size takes a width and a height"},
         {{"--size", "axb"}, "--size takes a width and a height"},
         {{"--size", "1280x-720"}, "--size takes a width and a height"},
+        {{"--ads", "always"}, "--ads takes normal, test or test-closed, not \"always\""},
     };
     for (const Case& c : cases) {
         auto r = ParseCommandLine(c.args);

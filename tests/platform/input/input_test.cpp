@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/engine/scene.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/sdl_input.hpp"
@@ -105,6 +107,28 @@ TEST(Input, FirstFingerWorksTheLeftMouseButtonOthersAreTouchesOnly) {
     EXPECT_EQ(s.input.mousePosition(), (Vec3{130, 210, 0}));
     s.Frame();
     EXPECT_EQ(s.input.touchCount(), 0);
+}
+
+TEST(Input, CaptureTakesEveryEventAndLetsGoOfWhatWasHeld) {
+    InputScene s;
+    s.input.Inject(InputEvent::KeyDown(Key::Right));
+    s.input.Inject(InputEvent::Pointer(InputEvent::Type::PointerDown, 0, {10, 10}));
+    s.Frame();
+    std::vector<InputEvent> taken;
+    s.input.Capture([&](const InputEvent& e) { taken.push_back(e); });
+    s.input.Inject(InputEvent::KeyDown(Key::Space));
+    s.Frame();
+    EXPECT_TRUE(s.input.GetKeyUp(Key::Right)) << "what the game held is released";
+    EXPECT_FALSE(s.input.GetKey(Key::Space));
+    EXPECT_EQ(s.input.touchCount(), 1) << "the finger is lifted this frame";
+    EXPECT_EQ(s.input.GetTouch(0).phase, Touch::Phase::Ended);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].key, Key::Space);
+    s.input.Capture({});
+    s.input.Inject(InputEvent::KeyDown(Key::Left));
+    s.Frame();
+    EXPECT_TRUE(s.input.GetKeyDown(Key::Left));
+    EXPECT_EQ(taken.size(), 1u);
 }
 
 TEST(SdlInputBridge, TurnsKeysMouseAndFingersIntoInputFromTheBottomLeft) {

@@ -155,6 +155,8 @@ TEST(HouseAdNetwork, LoadsAfterItsDelayShowsAndClosesByEscapeOnlyAfterTwoSeconds
     s.Step(1);
     EXPECT_TRUE(s.network->IsReady(AdFormat::Interstitial, Keys().interstitialAdUnitId));
     EXPECT_EQ(s.events->Take(), std::vector<std::string>{"inter loaded"});
+    s.network->Load(AdFormat::Interstitial, Keys().interstitialAdUnitId);
+    EXPECT_TRUE(s.network->IsReady(AdFormat::Interstitial, Keys().interstitialAdUnitId)) << "a second load keeps it";
 
     s.network->Show(AdFormat::Interstitial, Keys().interstitialAdUnitId);
     s.Step(1);
