@@ -124,6 +124,11 @@ jf_cli_test(cli.home_screen_leads_into_level_1 screens
   "\"level\":1,.*click Canvas:Home/BtnPlay.*click Canvas:LevelSelectUI/Pages/Page0/Level1"
   "rm -rf ${JF_RUNS}/menus && mkdir -p ${JF_RUNS}/menus && printf '0.2 click Home:BtnPlay\\n0.6 click LevelSelectUI/Pages/Page0/Level1\\n' > ${JF_RUNS}/menus/menus.replay && ${JF_GAME} --headless --replay ${JF_RUNS}/menus/menus.replay --record ${JF_RUNS}/menus/recorded.replay --max-seconds 3 --data-dir ${JF_RUNS}/menus/data && grep click ${JF_RUNS}/menus/recorded.replay")
 
+# A newcomer's first minute from the home screen: Play, level 1's button, its solution, and the
+# move on to level 2 after the win.
+jf_cli_test(cli.walk_from_home_through_level_1 screens "\"level\":2,\"outcome\":\"timeout\".*\"LevelPlay\":2"
+  "tests/screens/walk_from_home.sh ${JF_GAME} content ${JF_RUNS}/walk_from_home")
+
 # What --record writes while the first level is played wins it again when replayed.
 jf_cli_test(cli.recording_replays_to_a_win core "\"outcome\":\"won\""
   "rm -rf ${JF_RUNS}/record ${JF_RUNS}/replayed && mkdir -p ${JF_RUNS} && ${JF_GAME} --headless --level 1 --replay content/levels/level_01.replay --record ${JF_RUNS}/recorded.replay --data-dir ${JF_RUNS}/record > /dev/null && ${JF_GAME} --headless --level 1 --replay ${JF_RUNS}/recorded.replay --data-dir ${JF_RUNS}/replayed")
