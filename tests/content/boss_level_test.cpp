@@ -18,6 +18,7 @@
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "support/level_fixture.hpp"
+#include "support/level_tricks.hpp"
 
 namespace jf::test {
 namespace {
@@ -82,15 +83,7 @@ TEST(BossLevel, TheSolutionShootsTheBossDownTheBarFollowsEachHitAndTheWinComesTw
     EXPECT_EQ(f.deaths(), 0);
 }
 
-struct Trick {
-    const char* title;
-    /// Replay text, times from the level start.
-    const char* script;
-    /// True once the trick has played (looked at every frame after the script).
-    std::function<bool(LevelFixture&)> fired;
-};
-
-void PrintTo(const Trick& trick, std::ostream* out) { *out << trick.title; }
+using Trick = testing::LevelTrickCase;
 
 // A plain enemy (not the boss) within `reach` of the player's feet.
 bool CritterNear(LevelFixture& f, float reach) {
@@ -102,34 +95,24 @@ bool CritterNear(LevelFixture& f, float reach) {
 
 const Trick kTricks[] = {
     // The first gift box drops a critter straight onto the head that bumped it.
-    {"first_gift_box_drops_a_critter_on_the_head", "0.20 down Right\n0.70 up Right\n0.80 tap Space",
-     [](LevelFixture& f) { return f.player().dead() && f.feet().x < 9.0f && CritterNear(f, 1.5f); }},
+    {"first_gift_box_drops_a_critter_on_the_head", kBossLevel, nullptr, "0.20 down Right\n0.70 up Right\n0.80 tap Space",
+     [](LevelFixture& f) { return f.player().dead() && f.feet().x < 9.0f && CritterNear(f, 1.5f); }, true},
     // Landing on the boss is the player's death, not the boss's.
-    {"stomping_the_boss_kills_the_player",
+    {"stomping_the_boss_kills_the_player", kBossLevel, nullptr,
      "0.20 down Right\n0.98 up Right\n7.40 down Right\n7.42 tap Space\n7.88 up Right",
      [](LevelFixture& f) {
          BossController* boss = Boss(f);
          return f.player().dead() && boss && !boss->isDie && boss->Hp == boss->maxHp &&
                 f.feet().y > boss->transform().position().y + 1.5f;
-     }},
+     },
+     true},
 };
 
 class BossLevelTrick : public ::testing::TestWithParam<Trick> {};
 
-TEST_P(BossLevelTrick, Fires) {
-    const Trick& trick = GetParam();
-    LevelFixture f;
-    f.StartLevel(kBossLevel);
-    EXPECT_FALSE(trick.fired(f));
-    f.Play(trick.script);
-    EXPECT_TRUE(f.RunUntil([&] { return trick.fired(f); }, 3.0f))
-        << "the player is at (" << f.feet().x << ", " << f.feet().y << "), dead: " << f.player().dead();
-    EXPECT_TRUE(f.RunUntil([&] { return f.lost(); }, 3.0f));
-    EXPECT_FALSE(f.won());
-}
+TEST_P(BossLevelTrick, Fires) { testing::PlayLevelTrick(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, BossLevelTrick, ::testing::ValuesIn(kTricks),
-                         [](const ::testing::TestParamInfo<Trick>& param) { return std::string(param.param.title); });
+INSTANTIATE_TEST_SUITE_P(Shipped, BossLevelTrick, ::testing::ValuesIn(kTricks), testing::LevelTrickName);
 
 }  // namespace
 }  // namespace jf::test
