@@ -10,6 +10,7 @@
 #include "core/game_registry.hpp"
 #include "core/map_manager.hpp"
 #include "core/game_names.hpp"
+#include "core/invisible_coat.hpp"
 #include "core/mushroom.hpp"
 #include "core/user_config.hpp"
 #include "platform/anim/skeleton_animation.hpp"
@@ -208,6 +209,17 @@ void PlayerController::OnCollisionEnter2D(const Collision2D& collision) {
             }
             // Consumed last (a mushroom the body contact above already took ignores this).
             if (keep) mushroom->BodyActivation();
+            return;
+        }
+    }
+    if (other->CompareTag(tags::kInvisibleCoat)) {
+        if (InvisibleCoat* coat = other->GetComponent<InvisibleCoat>()) {
+            if (coat->eFeatureInvisibleCoat == eFeatureInvisibleCoat::Invisible)
+                if (CharacterView* v = View()) v->Invisible(false);
+            FootAndBody(*other);
+            // Picked up last, whether the feet landed on it or the body ran into it: a landing
+            // ends the foot-and-body step before any body contact.
+            if (keep) coat->BodyActivation();
             return;
         }
     }
