@@ -251,8 +251,8 @@ void PlayerController::OnTriggerEnter2D(Collider2D& other) {
 void PlayerController::OnCollisionExit2D(const Collision2D& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
-    if (other->CompareTag(tags::kBarMove)) {
-        // Stepping off the bar that carried the player as its child.
+    if (other->CompareTag(tags::kBarMove) || other->CompareTag(tags::kBomb)) {
+        // Stepping off the bar or bomb that carried the player as its child.
         transform().SetParent(nullptr, true);
         if (auto* bar = other->GetComponent<ICarrier>()) bar->Pause();
         return;
