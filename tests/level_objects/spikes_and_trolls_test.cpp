@@ -14,6 +14,7 @@
 #include "core/map_manager.hpp"
 #include "level_objects/block_world.hpp"
 #include "level_objects/grounds_and_movers.hpp"
+#include "level_objects/hazards_projectiles_spawners.hpp"
 #include "level_objects/head_hit_blocks.hpp"
 #include "level_objects/spikes_and_trolls.hpp"
 #include "platform/anim/animation_state.hpp"
@@ -302,6 +303,18 @@ TEST(AreaTroll, FiresWhatItNamesOnceAndSkipsAnEmptyReference) {
         {"a spike machine", Area("A", "", R"({"template": "punji_machine", "name": "A", "position": [3, 3, 0],
             "overrides": {"PunjiMachine": {"targetX": 6, "duration": 0.3}}})", ""),
          [&](GameObject& t) { return std::abs(child(t, "A").transform().position().x - 6) < 1e-3f; }},
+        {"an iron ball", Area("A", "", R"({"template": "iron_ball", "name": "A", "position": [3, 1, 0],
+            "overrides": {"IronBall": {"targetX": 7, "duration": 0.3}}})", ""),
+         [&](GameObject& t) {
+             GameObject& ball = child(t, "A");
+             return std::abs(ball.transform().position().x - 7) < 1e-3f && ball.GetComponent<IronBall>()->canKillPlayer;
+         }},
+        {"an apple", Area("A", "", R"({"template": "apple", "name": "A", "position": [3, 6, 0],
+            "overrides": {"Apple": {"targetposition": [3, 1, 0], "duration": 0.3}}})", ""),
+         [&](GameObject& t) {
+             GameObject& apple = child(t, "A");
+             return std::abs(apple.transform().position().y - 1) < 1e-3f && apple.GetComponent<Collider2D>()->isTrigger;
+         }},
         {"an empty first reference, a face second",
          Area("", "B", "", R"({"template": "face_troll", "name": "B", "position": [6, 4, 0]})"),
          [&](GameObject& t) { return child(t, "B").activeSelf(); }},
