@@ -90,6 +90,15 @@ void CheckFlash(const Flash& bolt, const ContentProblem& problem) {
     NeedsTrigger(bolt, "the bolt would not kill", problem);
 }
 
+void CheckPunji(const Punji& spike, const ContentProblem& problem) {
+    NeedsTrigger(spike, "entering the spike would not kill", problem);
+}
+
+void CheckFaceTroll(const FaceTroll& face, const ContentProblem& problem) {
+    if (face.gameObject().activeSelf())
+        problem("", "the troll face shows at rest: switch it off, a troll area shows it");
+}
+
 void CheckAreaTroll(const AreaTroll& area, const ContentProblem& problem) {
     // What the area fires is named by the level that places it; a template cannot name it.
     bool inLevel = false;
@@ -111,7 +120,7 @@ void CheckInvisibleCoat(const InvisibleCoat& coat, const ContentProblem& problem
 void RegisterSpikesAndTrolls(Registry& r) {
     r.Enum("eTypePunjiMove", eTypePunjiMoveNames);
     r.Enum("eFeatureInvisibleCoat", eFeatureInvisibleCoatNames);
-    r.Component<Punji>("Punji");
+    r.Component<Punji>("Punji").Check(CheckPunji);
     r.Component<PunjiAnim>("PunjiAnim")
         .Field("skeletonAnimation", &PunjiAnim::skeletonAnimation)
         .Field("resertTimeAnim", &PunjiAnim::resertTimeAnim)
@@ -140,7 +149,7 @@ void RegisterSpikesAndTrolls(Registry& r) {
         .Field("amount", &CloudFlash::amount)
         .Check(CheckCloudFlash);
     r.Component<Flash>("Flash").Check(CheckFlash);
-    r.Component<FaceTroll>("FaceTroll");
+    r.Component<FaceTroll>("FaceTroll").Check(CheckFaceTroll);
     r.Component<AreaTroll>("AreaTroll")
         .Field("itemActivation", &AreaTroll::itemActivation)
         .Field("itemActivation2", &AreaTroll::itemActivation2)

@@ -413,6 +413,9 @@ TEST(SpikesAndTrolls, TheContentCheckFindsWhatADesignerCanGetWrong) {
          {"F."}},
         {"a cloak without its tag", R"({"objects": [{"template": "invisible_coat", "name": "C", "tag": "Untagged"}]})",
          {"C."}},
+        {"a troll face showing at rest", R"({"objects": [{"template": "face_troll", "name": "T", "active": true}]})",
+         {"T."}},
+        {"a spike without a trigger", R"({"objects": [{"name": "P", "components": [{"type": "Punji"}]}]})", {"P."}},
         {"a moving spike without a path",
          R"({"objects": [{"template": "punji_move", "name": "M", "overrides": {"PunjiMove.path": []}}]})", {"M.path"}},
     };
