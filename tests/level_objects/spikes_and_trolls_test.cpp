@@ -196,26 +196,41 @@ TEST(PunjiMove, RunsItsPathOnceOrBackAndForthAfterItsDelay) {
 }
 
 TEST(PunjiMachine, DrivesToItsTargetSmashingBlocksAndHiddenSpikesButNotTheGround) {
-    BlockWorld w;
-    GameObject& machine = w.Spawn("punji_machine", {0, 1});
-    auto& drive = *machine.GetComponent<PunjiMachine>();
-    drive.targetX = 10.0f;
-    drive.duration = 2.0f;
-    GameObject& brick = w.Spawn("brick", {4, 0.5f});
-    GameObject& brick2 = w.Spawn("brick", {5, 1.5f});
-    GameObject& spike = w.Spawn("funji_hidden", {7, 0.5f});
-    GameObject& wall = w.Ground({8.5f, 1}, {0.5f, 2});
-    ObjectRef b1 = brick.Self(), b2 = brick2.Self(), s = spike.Self(), g = wall.Self();
-    w.Seconds(0.2f);
-    EXPECT_TRUE(b1 && b2 && s) << "nothing breaks before the machine moves";
-    drive.Troll();
-    w.Seconds(2.2f);
-    EXPECT_NEAR(machine.transform().position().x, 10.0f, 1e-3f);
-    EXPECT_TRUE(!b1 || !b1->activeInHierarchy());
-    EXPECT_TRUE(!b2 || !b2->activeInHierarchy());
-    EXPECT_FALSE(s);
-    EXPECT_TRUE(g && g->activeInHierarchy());
-    EXPECT_EQ(Count(w.Sounds(), "blockBreak"), 3);
+    struct Case {
+        const char* what;
+        const char* json;
+    };
+    // Neither the machine nor what it meets is dynamic, so no contact of the physics engine's
+    // own reports these meetings.
+    const Case cases[] = {
+        {"the shipped machine, on a kinematic body", R"({"objects": [{"template": "punji_machine"}]})"},
+        {"a machine with no body of its own",
+         R"({"objects": [{"name": "Machine", "layer": "ObjectInteract", "components": [{"type": "PunjiMachine"},
+             {"type": "BoxCollider2D", "size": [3.1, 2], "isTrigger": true}]}]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlockWorld w;
+        GameObject& machine = w.SpawnJson(c.json, {0, 1});
+        auto& drive = *machine.GetComponent<PunjiMachine>();
+        drive.targetX = 10.0f;
+        drive.duration = 2.0f;
+        GameObject& brick = w.Spawn("brick", {4, 0.5f});
+        GameObject& brick2 = w.Spawn("brick", {5, 1.5f});
+        GameObject& spike = w.Spawn("funji_hidden", {7, 0.5f});
+        GameObject& wall = w.Ground({8.5f, 1}, {0.5f, 2});
+        ObjectRef b1 = brick.Self(), b2 = brick2.Self(), s = spike.Self(), g = wall.Self();
+        w.Seconds(0.2f);
+        EXPECT_TRUE(b1 && b2 && s) << "nothing breaks before the machine moves";
+        drive.Troll();
+        w.Seconds(2.2f);
+        EXPECT_NEAR(machine.transform().position().x, 10.0f, 1e-3f);
+        EXPECT_TRUE(!b1 || !b1->activeInHierarchy());
+        EXPECT_TRUE(!b2 || !b2->activeInHierarchy());
+        EXPECT_FALSE(s);
+        EXPECT_TRUE(g && g->activeInHierarchy());
+        EXPECT_EQ(Count(w.Sounds(), "blockBreak"), 3);
+    }
 }
 
 // --- Clouds and bolts ----------------------------------------------------------------------
