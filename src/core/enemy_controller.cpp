@@ -87,7 +87,7 @@ void EnemyController::StartEnemy() {
     }
     if (isBreakHp) {
         hud->Follow(this);
-        if (Collider2D* block = hud->BreakBlock()) block->isTrigger = false;
+        hud->ArmBreakBlock();
     }
 }
 

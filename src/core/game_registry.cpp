@@ -18,6 +18,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterGroundsAndMovers(r);
     RegisterPipesAndExits(r);
     RegisterHazardsProjectilesSpawners(r);
+    RegisterSpikesAndTrolls(r);
     RegisterLoadingUI(r);
     RegisterHomeAndLevelSelection(r);
     RegisterScreenRegistryAndHud(r);

@@ -26,6 +26,7 @@ void RegisterHeadHitBlocks(Registry& registry);
 void RegisterGroundsAndMovers(Registry& registry);
 void RegisterPipesAndExits(Registry& registry);
 void RegisterHazardsProjectilesSpawners(Registry& registry);
+void RegisterSpikesAndTrolls(Registry& registry);
 
 // The screens (src/screens/).
 void RegisterLoadingUI(Registry& registry);

@@ -23,6 +23,8 @@ public:
     virtual void DestroyLineHpBoss() = 0;
     /// The block a break-block boss is hit through (the collider holding the boss fill), or null.
     virtual Collider2D* BreakBlock() = 0;
+    /// Arms the break block for a break-block boss and makes it solid.
+    virtual void ArmBreakBlock() = 0;
     /// The enemy the HUD follows, or null.
     virtual EnemyController* FollowedEnemy() = 0;
     /// Follows `enemy` (null: none).

@@ -10,6 +10,7 @@
 #include "core/game_registry.hpp"
 #include "core/map_manager.hpp"
 #include "core/game_names.hpp"
+#include "core/invisible_coat.hpp"
 #include "core/mushroom.hpp"
 #include "core/user_config.hpp"
 #include "platform/anim/skeleton_animation.hpp"
@@ -211,6 +212,17 @@ void PlayerController::OnCollisionEnter2D(const Collision2D& collision) {
             return;
         }
     }
+    if (other->CompareTag(tags::kInvisibleCoat)) {
+        if (InvisibleCoat* coat = other->GetComponent<InvisibleCoat>()) {
+            if (coat->eFeatureInvisibleCoat == eFeatureInvisibleCoat::Invisible)
+                if (CharacterView* v = View()) v->Invisible(false);
+            FootAndBody(*other);
+            // Picked up last, whether the feet landed on it or the body ran into it: a landing
+            // ends the foot-and-body step before any body contact.
+            if (keep) coat->BodyActivation();
+            return;
+        }
+    }
     if (CharacterInteract* probes = Interact()) probes->HeadRaycast(other);
     if (keep) FootAndBody(*keep);
 }
@@ -239,8 +251,8 @@ void PlayerController::OnTriggerEnter2D(Collider2D& other) {
 void PlayerController::OnCollisionExit2D(const Collision2D& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
-    if (other->CompareTag(tags::kBarMove)) {
-        // Stepping off the bar that carried the player as its child.
+    if (other->CompareTag(tags::kBarMove) || other->CompareTag(tags::kBomb)) {
+        // Stepping off the bar or bomb that carried the player as its child.
         transform().SetParent(nullptr, true);
         if (auto* bar = other->GetComponent<ICarrier>()) bar->Pause();
         return;

@@ -10,6 +10,7 @@
 #include "core/map_manager.hpp"
 #include "core/player_controller.hpp"
 #include "core/user_config.hpp"
+#include "level_objects/hazards_projectiles_spawners.hpp"
 #include "platform/content/engine_components.hpp"
 #include "platform/content/registry.hpp"
 #include "platform/engine/game_object.hpp"
@@ -38,10 +39,17 @@ void SetActive(ObjectRef& ref, bool active) {
     if (GameObject* go = ref.Get()) go->SetActive(active);
 }
 
-// The 2D collider of the object holding the boss fill: the block a break-block boss is hit through.
+// The break block on the object holding the boss fill.
+BreakHp* BreakHpOf(Image* hpBoss) {
+    Transform* parent = hpBoss ? hpBoss->transform().parent() : nullptr;
+    return parent ? parent->gameObject().GetComponent<BreakHp>() : nullptr;
+}
+
+// The collider a break-block boss is hit through: the break block's body in the world, or a
+// collider on the object holding the boss fill.
 Collider2D* BreakBlockOf(Image* hpBoss) {
-    if (!hpBoss) return nullptr;
-    Transform* parent = hpBoss->transform().parent();
+    if (BreakHp* block = BreakHpOf(hpBoss)) return &block->BlockCollider();
+    Transform* parent = hpBoss ? hpBoss->transform().parent() : nullptr;
     return parent ? parent->gameObject().GetComponent<Collider2D>() : nullptr;
 }
 
@@ -237,6 +245,11 @@ void InGameUI::Update() {
 }
 
 Collider2D* InGameUI::BreakBlock() { return BreakBlockOf(hpBoss.Get()); }
+
+void InGameUI::ArmBreakBlock() {
+    if (BreakHp* block = BreakHpOf(hpBoss.Get())) block->isBreak = true;
+    if (Collider2D* block = BreakBlockOf(hpBoss.Get())) block->isTrigger = false;
+}
 
 void InGameUI::Follow(EnemyController* enemy) {
     enemyController = enemy ? enemy->SelfRef(enemy) : ComponentRef<EnemyController>{};

@@ -67,6 +67,7 @@ public:
     /// Destroys the boss bar's markers.
     void DestroyLineHpBoss() override;
     Collider2D* BreakBlock() override;
+    void ArmBreakBlock() override;
     EnemyController* FollowedEnemy() override { return enemyController.Get(); }
     void Follow(EnemyController* enemy) override;
     void SetJumpAlong(bool jumpAlong) override { enemyCanJumpAlong = jumpAlong; }

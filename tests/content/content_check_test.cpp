@@ -242,11 +242,11 @@ const Damage kDamages[] = {
      "empty entry counts as dead, so the block would not wait for it"},
     {"gift of a class the game lacks",
      [](const fs::path& root) {
-         std::ofstream(root / "prefabs/dumbbell.json")
-             << R"({"objects": [{"name": "Dumbbell", "components": [{"type": "Dumbbell"}]}]})";
-         EditJson(root / "prefabs/box_gift.json", [](Json& t) { t["objects"][0]["components"][0]["gift"] = "dumbbell"; });
+         std::ofstream(root / "prefabs/rubber_duck.json")
+             << R"({"objects": [{"name": "RubberDuck", "components": [{"type": "RubberDuck"}]}]})";
+         EditJson(root / "prefabs/box_gift.json", [](Json& t) { t["objects"][0]["components"][0]["gift"] = "rubber_duck"; });
      },
-     "/prefabs/dumbbell.json: object \"Dumbbell\", component \"Dumbbell\": unknown component type"},
+     "/prefabs/rubber_duck.json: object \"RubberDuck\", component \"RubberDuck\": unknown component type"},
 };
 
 class ContentCheckDamage : public ::testing::TestWithParam<Damage> {};

@@ -244,6 +244,11 @@ TEST(LevelObjectContent, EveryRegisteredLevelObjectHasATemplate) {
             for (const auto& owned : go.components()) placed.insert(std::type_index(typeid(*owned)));
         });
     }
+    // The boss bar's break block is part of the HUD in the game scene itself.
+    for (GameObject* root : shipped.f.scene->roots())
+        ForEachInTree(*root, [&](GameObject& go) {
+            for (const auto& owned : go.components()) placed.insert(std::type_index(typeid(*owned)));
+        });
     std::vector<std::string> missing;
     for (const ComponentType* type : shipped.f.content.registry().components())
         if (type->prototype && IsLevelObject(*type->prototype) && !placed.count(type->type)) missing.push_back(type->name);

@@ -9,6 +9,7 @@
 
 #include "core/character_movement.hpp"
 #include "core/enemy_controller.hpp"
+#include "level_objects/hazards_projectiles_spawners.hpp"
 #include "platform/content/template.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/events/event_bus.hpp"
@@ -249,7 +250,8 @@ class BreakBlockFight : public ::testing::TestWithParam<BreakCase> {};
 TEST_P(BreakBlockFight, EachHitTakesAMarkerAndTheLastHitOpensTheBlock) {
     const BreakCase& c = GetParam();
     Hud h;
-    auto& block = h.Block().AddComponent<BoxCollider2D>();
+    // The break block stands in the world where the bar shows.
+    Collider2D& block = h.Block().GetComponent<BreakHp>()->BlockCollider();
     h.BreakBoss();
     h.hud->ShowBossUI(c.hp);
     h.game.Step(12);
@@ -273,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BreakBlockFight,
 
 TEST(InGameUI, ALevelStartForgetsTheEnemiesAndTheBreakBlockOfTheLastLevel) {
     Hud h;
-    auto& block = h.Block().AddComponent<BoxCollider2D>();
+    // The break block stands in the world where the bar shows.
+    Collider2D& block = h.Block().GetComponent<BreakHp>()->BlockCollider();
     EnemyController& boss = h.BreakBoss();
     h.game.Step(1);  // the boss starts and arms the block
     h.hud->enemyCanJumpAlong = true;
