@@ -295,6 +295,29 @@ TEST(Anvil, ItSmashesThroughGroundsAndKillsOnTheWayWhenDeadly) {
     EXPECT_TRUE(y.f.player().dead());
 }
 
+TEST(Apple, ATrollDropsItOntoItsTargetAndItsTouchKills) {
+    Yard y;
+    GameObject& go = y.f.Spawn("apple", {-30, 5});
+    Apple& apple = *go.GetComponent<Apple>();
+    apple.targetposition = {-30, 0.3f, 0};
+    apple.duration = 0.5f;
+    y.f.Step(1);
+    apple.Troll();
+    y.f.Seconds(0.6f);
+    EXPECT_NEAR(go.transform().position().y, 0.3f, 0.01f);
+    EXPECT_TRUE(y.f.player().dead()) << "it fell onto the player standing there";
+}
+
+TEST(AutoDestroy, TheObjectGoesAfterItsTime) {
+    Yard y;
+    ObjectRef blast = y.f.Spawn("bomb_explosion", {20, 1}).Self();
+    const float life = blast->GetComponent<AutoDestroy>()->timeDestroy;
+    y.f.Seconds(life - 0.05f);
+    EXPECT_TRUE(blast);
+    y.f.Seconds(0.1f);
+    EXPECT_FALSE(blast) << "destroyed, not kept for reuse";
+}
+
 // --- The break block of the boss bar -----------------------------------------------------------
 
 TEST(BreakHp, EachBumpOfTheBarTakesAMarkerAndTheLastOpensTheBlock) {
