@@ -190,6 +190,10 @@ const Damage kDamages[] = {
      [](const fs::path& root) { EditJson(root / "prefabs/bomb.json", [](Json& t) { t["objects"][0]["tag"] = "Untagged"; }); },
      "/prefabs/bomb.json: object \"Bomb\", component \"Bomb\": the object must be tagged \"Bomb\": the player "
      "stepping off pauses only a bomb so tagged"},
+    {"bomb drawn at another size",
+     [](const fs::path& root) { EditJson(root / "prefabs/bomb.json", [](Json& t) { t["objects"][0]["scale"] = {2, 2}; }); },
+     "/prefabs/bomb.json: object \"Bomb\", component \"Bomb\": a bomb carries the player as its child, so it must "
+     "keep the scale 1 (it has 2 x 2); make a template of the size wanted instead"},
     {"rocket battery firing coins",
      [](const fs::path& root) {
          EditJson(root / "prefabs/area_spawn_bullet.json", [](Json& t) { t["objects"][0]["components"][0]["bullet"] = "coin"; });
