@@ -22,6 +22,7 @@
 #include "platform/pool/object_pool.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/tween/transform_tweens.hpp"
 
 namespace jf {
@@ -271,6 +272,8 @@ void BreakHp::Follow() {
     Camera* camera = Camera::Main(scene());
     auto* rect = gameObject().GetComponent<RectTransform>();
     if (!go || !camera || !rect) return;
+    // The bar's rectangle as the screen lays it out now.
+    scene().System<UiSystem>().Layout();
     Vec3 corners[4];
     rect->GetWorldCorners(corners);
     const Vec3 low = camera->ScreenToWorldPoint({corners[0].x, corners[0].y, 0.0f});

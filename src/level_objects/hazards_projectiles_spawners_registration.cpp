@@ -1,6 +1,8 @@
 // The hazards, projectiles and spawners as scene, template and level files name them, with
 // their designer fields and the checks of what a designer can get wrong.
 
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <typeindex>
 
@@ -13,6 +15,7 @@
 #include "platform/content/registry.hpp"
 #include "platform/content/template.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/engine/transform.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/ui/text.hpp"
@@ -43,6 +46,13 @@ void NeedsTag(const Component& c, std::string_view tag, std::string_view why, co
 
 void CheckBomb(const Bomb& bomb, const ContentProblem& problem) {
     NeedsTag(bomb, tags::kBomb, "the player stepping off pauses only a bomb so tagged", problem);
+    const Vec3 scale = bomb.transform().lossyScale();
+    if (std::abs(scale.x - 1.0f) > 1e-4f || std::abs(scale.y - 1.0f) > 1e-4f) {
+        std::ostringstream has;
+        has << scale.x << " x " << scale.y;
+        problem("", "a bomb carries the player as its child, so it must keep the scale 1 (it has " + has.str() +
+                        "); make a template of the size wanted instead");
+    }
     if (bomb.duration < 0.0f) problem("duration", "a ride and countdown cannot last less than 0 seconds");
     if (!bomb.timeTxt) problem("timeTxt", "the bomb needs the text that shows its countdown");
     if (!bomb.fx_explode) problem("fx_explode", "the bomb needs the template of its explosion");

@@ -186,6 +186,39 @@ const Damage kDamages[] = {
      [](const fs::path& root) { EditJson(root / "prefabs/bar_move.json", [](Json& t) { t["objects"][0]["tag"] = "Untagged"; }); },
      "/prefabs/bar_move.json: object \"BarMove\", component \"BarMove\": a path bar is tagged \"BarMove\", or stepping "
      "off neither pauses it nor lets go of the player"},
+    {"bomb without its tag",
+     [](const fs::path& root) { EditJson(root / "prefabs/bomb.json", [](Json& t) { t["objects"][0]["tag"] = "Untagged"; }); },
+     "/prefabs/bomb.json: object \"Bomb\", component \"Bomb\": the object must be tagged \"Bomb\": the player "
+     "stepping off pauses only a bomb so tagged"},
+    {"bomb drawn at another size",
+     [](const fs::path& root) { EditJson(root / "prefabs/bomb.json", [](Json& t) { t["objects"][0]["scale"] = {2, 2}; }); },
+     "/prefabs/bomb.json: object \"Bomb\", component \"Bomb\": a bomb carries the player as its child, so it must "
+     "keep the scale 1 (it has 2 x 2); make a template of the size wanted instead"},
+    {"rocket battery firing coins",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/area_spawn_bullet.json", [](Json& t) { t["objects"][0]["components"][0]["bullet"] = "coin"; });
+     },
+     "/prefabs/area_spawn_bullet.json: object \"AreaSpawnBullet\", component \"AreaSpawnBullet\", field \"bullet\": "
+     "template \"coin\" is not a rocket (Rocket)"},
+    {"enemy spawner sending out mushrooms",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/point_spawn_enemy.json",
+                  [](Json& t) { t["objects"][0]["components"][0]["enemyPrefab"] = "mushroom"; });
+     },
+     "/prefabs/point_spawn_enemy.json: object \"PointSpawnEnemy\", component \"PointSpawnEnemy\", field "
+     "\"enemyPrefab\": template \"mushroom\" is not an enemy (EnemyController)"},
+    {"dumbbell without its anvil",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/dumbbell.json", [](Json& t) { t["objects"][0]["components"][0]["anvil"] = nullptr; });
+     },
+     "/prefabs/dumbbell.json: object \"Dumbbell\", component \"Dumbbell\", field \"anvil\": needs the template of "
+     "an anvil (Anvil)"},
+    {"bird flying legs of no time",
+     [](const fs::path& root) {
+         EditJson(root / "prefabs/bird.json", [](Json& t) { t["objects"][0]["components"][0]["duration"] = 0; });
+     },
+     "/prefabs/bird.json: object \"Bird\", component \"Bird\", field \"duration\": each leg of the flight needs "
+     "more than 0 seconds"},
     {"path bar drawn at another size",
      [](const fs::path& root) { EditJson(root / "prefabs/bar_move.json", [](Json& t) { t["objects"][0]["scale"] = {2, 1}; }); },
      "/prefabs/bar_move.json: object \"BarMove\", component \"BarMove\": a path bar carries the player as its child, so "
