@@ -4,7 +4,7 @@
 // spring into the sky, ground that goes at a touch, a spring that throws over the flag, a hollow
 // pipe, a teleport turned round, cracked ground and a block that punches. Then, through the same
 // levels, the springs' branches, the belt and its switch, the path bar that carries the player
-// and is recycled under him, and the goal pipe that wants every coin.
+// and is recycled under him, the goal pipe that wants every coin, and the sounds of it all.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "level_objects/pipes_and_exits.hpp"
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/physics/collider_2d.hpp"
+#include "level_objects/block_world.hpp"
 #include "support/level_fixture.hpp"
 
 namespace jf::test {
@@ -237,6 +238,37 @@ TEST(MoverLevelGoalPipe, OneCoinShortDoesNotWin) {
             EXPECT_NEAR(f.feet().x, pipe->transform().position().x, 1.0f);
             EXPECT_FALSE(f.lost());
         }
+    }
+}
+
+// Every object of these levels that makes a sound is heard with a clip that the game has built.
+TEST(MoverLevelSounds, EveryObjectThatSoundsIsHeard) {
+    struct Case {
+        const char* what;
+        int level;
+        const char* script;
+        std::vector<std::string> heard;  // in this order, among the other sounds of the run
+    };
+    const Case cases[] = {
+        {"the painted stone", 10, "0.20 down Right\n0.75 tap Space", {"enemyGetHit"}},
+        {"the rocket spring", 11, "0.20 down Right", {"springActived"}},
+        {"the belt's switch and the leap", 11, LEVEL_11_TO_THE_LEAP, {"blockSwitch", "springActived"}},
+        {"the coins and the teleport", 12, LEVEL_12_TWO_COINS "4.90 tap Space", {"getCoin", "getCoin", "teleportActive", "getCoin"}},
+        {"the cracked ground", 12, LEVEL_12_TWO_COINS, {"fall"}},
+        {"the teleport's switch", 12, LEVEL_12_TWO_COINS "3.58 up Right\n3.70 down Left\n3.85 up Left\n3.90 tap Space",
+         {"blockSwitch", "teleportActive"}},
+        {"the punching block", 12, LEVEL_12_TWO_COINS "4.90 tap Space\n5.82 tap Space", {"springActived"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::BlockWorld w;
+        w.StartLevel(c.level);
+        w.Play(c.script);
+        w.Seconds(3.0f);
+        std::size_t next = 0;
+        for (const std::string& line : w.log)
+            if (next < c.heard.size() && line.substr(0, line.find(',')) == c.heard[next]) ++next;
+        EXPECT_EQ(next, c.heard.size()) << "heard " << ::testing::PrintToString(w.log);
     }
 }
 
