@@ -45,16 +45,19 @@ jf_cli_test(cli.check_content_names_broken_field content
   "flag_goal.json: object \"FlagGoal\", component \"BoxCollider2D\", field \"isTrigger\": expected true or false"
   "rm -rf ${JF_RUNS}/broken && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/broken && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' ${JF_RUNS}/broken/prefabs/flag_goal.json && ! ${JF_GAME} --check-content ${JF_RUNS}/broken")
 
-# One bad field is one message at its file; each level that uses the broken template (every
-# level places a flag) says so in one short line.
+# One bad field is one message at its file; each level that uses the broken template (the
+# levels that place a flag; a goal pipe ends the others) says so in one short line.
 set(JF_ONE_FAULT_LINES "[^\n]*flag_goal.json[^\n]*expected true or false[^\n]*\n")
+set(JF_ONE_FAULT_COUNT 1)
 foreach(map IN LISTS JF_LEVEL_MAPS)
   get_filename_component(level ${map} NAME_WE)
-  if(level MATCHES "^level_0*[1-9][0-9]*$")
+  file(READ ${map} map_text)
+  string(FIND "${map_text}" "\"flag_goal\"" flag_at)
+  if(level MATCHES "^level_0*[1-9][0-9]*$" AND NOT flag_at EQUAL -1)
     string(APPEND JF_ONE_FAULT_LINES "[^\n]*${level}.tmj[^\n]*has errors\n")
+    math(EXPR JF_ONE_FAULT_COUNT "${JF_ONE_FAULT_COUNT} + 1")
   endif()
 endforeach()
-math(EXPR JF_ONE_FAULT_COUNT "${JF_LEVEL_COUNT} + 1")
 jf_cli_test(cli.check_content_one_fault_one_message content
   "${JF_ONE_FAULT_LINES}${JF_ONE_FAULT_COUNT} problems in "
   "rm -rf ${JF_RUNS}/one_fault && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/one_fault && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' ${JF_RUNS}/one_fault/prefabs/flag_goal.json && ! ${JF_GAME} --check-content ${JF_RUNS}/one_fault")
@@ -265,7 +268,8 @@ set_tests_properties(cli.no_sound_device_is_one_line PROPERTIES LABELS render
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=alsa;AUDIODEV=jf_no_such_device;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
 
 if(JF_XVFB_RUN)
-  # A window whose content cannot be loaded shows the problems and exits non-zero.
+  # A window asked for a level whose content cannot be loaded shows the problems and exits
+  # non-zero.
   string(REPLACE NAME broken_template_window JF_COPY_BROKEN_WINDOW "${JF_COPY}")
   add_test(NAME cli.window_shows_content_problems
     COMMAND sh -c "${JF_COPY_BROKEN_WINDOW} && cd ${JF_RUNS}/copies && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' broken_template_window/prefabs/flag_goal.json && mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ! ${JF_XVFB_RUN} -a -s '-screen 0 1280x720x24' ${JF_GAME} --windowed --mute --level 1 --max-seconds 2 --content-dir broken_template_window --screenshot ${CMAKE_BINARY_DIR}/screenshots/content_problems.png --at 1 --data-dir broken_template_window.data 2> window.err && grep -q 'isTrigger' window.err && test -s ${CMAKE_BINARY_DIR}/screenshots/content_problems.png"

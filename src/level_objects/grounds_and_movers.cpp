@@ -134,6 +134,13 @@ void Conveyor::OnDisable() {
     riders.clear();
 }
 
+void Conveyor::Start() {
+    // The belt's art runs to the right.
+    if (speed >= 0.0f) return;
+    if (SkeletonAnimation* belt = skeletonAnimation.Get())
+        if (Skeleton* skeleton = belt->skeleton()) skeleton->flipX = true;
+}
+
 void Conveyor::Switch() {
     speed = -speed;
     if (SkeletonAnimation* belt = skeletonAnimation.Get())

@@ -129,6 +129,9 @@ public:
     void OnCollisionExit2D(const Collision2D& collision) override;
 
 protected:
+    /// A belt laid out running to the left shows its animation mirrored from the start, as a
+    /// switched belt does.
+    void Start() override;
     /// A belt that goes (switched off, recycled, torn down with its level) stops pushing whoever
     /// stood on it: no collision end would reach them otherwise.
     void OnDisable() override;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -47,6 +49,17 @@ std::vector<std::string> ShippedLevels() {
         return TemplateLibrary(registry, JF_SOURCE_CONTENT_DIR).LevelNames();
     }();
     return names;
+}
+
+// The shipped levels that place a goal flag (the others end at a goal pipe).
+std::vector<std::string> LevelsWithAFlag() {
+    std::vector<std::string> out;
+    for (const std::string& level : ShippedLevels()) {
+        std::ifstream map(fs::path(JF_SOURCE_CONTENT_DIR) / "levels" / (level + ".tmj"));
+        const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+        if (text.find("\"flag_goal\"") != std::string::npos) out.push_back(level);
+    }
+    return out;
 }
 
 std::string NextLevel() {
@@ -308,10 +321,10 @@ TEST(ContentCheck, OneBadFieldIsOneMessageAtItsFile) {
     };
     // Each level that places a flag says so in one short line; the scene that lists the levels
     // still loads without them.
-    for (const std::string& level : ShippedLevels())
+    for (const std::string& level : LevelsWithAFlag())
         expected.push_back(root + "/levels/" + level + ".tmj: object \"" + level +
                            "/Objects/Goal\", field \"template\": template \"flag_goal\" has errors");
-    expected.push_back(std::to_string(ShippedLevels().size() + 1) + " problems in " + root);
+    expected.push_back(std::to_string(LevelsWithAFlag().size() + 1) + " problems in " + root);
     EXPECT_EQ(lines, expected);
 }
 

@@ -304,6 +304,20 @@ TEST(Conveyor, LeavingOneOfTwoBeltsClearsTheSpeedUntilTheOtherSetsItAgain) {
     EXPECT_EQ(movement.moveHorizontalAdd, 3.0f) << "the belt still under the feet sets it at its next step";
 }
 
+// The belt's animation runs the way the belt pushes, from its first frame on.
+TEST(Conveyor, ABeltLaidOutRunningLeftStartsMirrored) {
+    for (const float speed : {-3.0f, 0.0f, 3.0f}) {
+        BlockWorld w;
+        GameObject& belt = w.SpawnJson(R"({"objects": [{"template": "conveyor", "overrides": {"Conveyor.speed": )" +
+                                       std::to_string(speed) + "}}]}");
+        w.Step(1);
+        Skeleton& skeleton = *belt.transform().GetChild(0).gameObject().GetComponent<SkeletonAnimation>()->skeleton();
+        EXPECT_EQ(skeleton.flipX, speed < 0.0f) << "speed " << speed;
+        belt.GetComponent<Conveyor>()->Switch();
+        EXPECT_EQ(skeleton.flipX, speed >= 0.0f) << "speed " << speed << ", switched";
+    }
+}
+
 TEST(SwitchConveyor, EveryTouchReversesTheBeltAndTurnsTheSwitchOver) {
     BlockWorld w;
     auto& conveyor = *w.Spawn("conveyor", {0, -5}).GetComponent<Conveyor>();
