@@ -98,9 +98,9 @@ const Trick kTricks[] = {
      [](LevelFixture& f) { return DeadBetween(f, 31.0f, 33.5f) && !Gone(f, "Key"); }, true},
     {"wall_past_the_hole_is_deadly_to_the_jumper", 15, nullptr, "0.20 down Right\n2.45 tap Space\n3.80 up Right",
      [](LevelFixture& f) { return DeadBetween(f, 36.5f, 38.5f) && f.feet().y > 13.5f; }, true},
-    {"crash_scene_drops_over_the_screen_and_is_only_a_picture", 15,
+    {"crash_scene_drops_over_the_screen_and_is_only_a_picture", 13,
      [](LevelFixture& f) { EXPECT_FALSE(Find(f, "Crash").GetComponent<MapError>()->activated()); },
-     "0.20 down Right\n1.20 up Right",
+     LEVEL_13_TO_THE_TOWER "4.40 tap Space\n5.70 up Right",
      [](LevelFixture& f) {
          MapError& crash = *Find(f, "Crash").GetComponent<MapError>();
          return crash.activated() && std::abs(crash.mapError->position().y - MapError::kMapErrorY) < 0.01f &&
