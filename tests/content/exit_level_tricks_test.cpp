@@ -100,7 +100,7 @@ const Trick kTricks[] = {
      [](LevelFixture& f) { return DeadBetween(f, 36.5f, 38.5f) && f.feet().y > 13.5f; }, true},
     {"crash_scene_drops_over_the_screen_and_is_only_a_picture", 13,
      [](LevelFixture& f) { EXPECT_FALSE(Find(f, "Crash").GetComponent<MapError>()->activated()); },
-     LEVEL_13_TO_THE_TOWER "4.40 tap Space\n5.70 up Right",
+     LEVEL_13_TO_THE_TOWER "4.40 tap Space\n5.90 up Right",
      [](LevelFixture& f) {
          MapError& crash = *Find(f, "Crash").GetComponent<MapError>();
          return crash.activated() && std::abs(crash.mapError->position().y - MapError::kMapErrorY) < 0.01f &&
