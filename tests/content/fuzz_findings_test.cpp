@@ -129,7 +129,7 @@ TEST_P(FuzzFinding, IsAnErrorOfItsFileAndTheCheckGoesOn) {
         if (line.find(" problem") != std::string::npos && line.find(copy.generic_string() + ":") == std::string::npos) continue;
         const bool ours = line.find(expected) != std::string::npos;
         // A broken tileset is also a problem of the levels that use it.
-        const bool usesIt = std::string(f.place).starts_with("tilesets/") && line.find("/levels/level_0") != std::string::npos;
+        const bool usesIt = std::string(f.place).starts_with("tilesets/") && line.find("/levels/level_") != std::string::npos;
         EXPECT_TRUE(ours || usesIt) << line;
     }
 }
