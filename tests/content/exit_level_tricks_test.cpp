@@ -1,10 +1,10 @@
 // The tricks of the levels with falling blocks, switches, keys, pipes and the cave really fire:
 // each case plays the start of a level the way a first-time player would (the solution replay,
 // cut short or with one jump moved) and looks at what the player meets: bricks from the sky, a
-// stone that sinks, a tower and an anvil that come down, the swapped controls, the heavy block
-// under the key, the heavy wall past the hole and the crash that is only a picture. Then the
-// troll pipe and its button, the key and its door and the camera's trip into the cave, each
-// played through its real level.
+// stone that sinks, a tower and an anvil that come down, the sign's hint, the swapped controls,
+// the heavy block under the key, the heavy wall past the hole and the crash that is only a
+// picture. Then the troll pipe and its button, the key and its door and the camera's trip into
+// the cave, each played through its real level.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,8 @@ float Y(GameObject& go) { return go.transform().position().y; }
 /// The row of bricks that hangs over the first spot of level 13.
 GameObject& SkyBricks(LevelFixture& f) { return Find(f, "SkyBricks").transform().children().front()->gameObject(); }
 BoxGravity& Tower(LevelFixture& f) { return *Find(f, "Tower").GetComponentInChildren<BoxGravity>(); }
+/// The message of the sign near the start of level 14, hidden until the player walks by.
+GameObject& SignMessage(LevelFixture& f) { return Find(f, "Sign").transform().children().front()->gameObject(); }
 bool Dead(LevelFixture& f) { return f.player().dead(); }
 bool DeadBetween(LevelFixture& f, float left, float right) {
     return Dead(f) && f.feet().x > left && f.feet().x < right;
@@ -90,6 +92,8 @@ const Trick kTricks[] = {
          return walkerDead && Dead(f) && Y(Find(f, "Anvil")) < 2.6f && f.feet().x > 54.0f;
      },
      true},
+    {"sign_by_the_start_tells_its_hint", 14, [](LevelFixture& f) { EXPECT_FALSE(SignMessage(f).activeSelf()); },
+     "0.20 down Right\n0.80 up Right", [](LevelFixture& f) { return SignMessage(f).activeSelf() && !Dead(f); }, false},
     {"swap_block_runs_the_player_back_into_the_pit", 14, nullptr,
      "0.20 down Right\n1.00 tap Space\n1.75 tap Space\n2.40 up Right",
      [](LevelFixture& f) { return f.player().switchedControls() && DeadBetween(f, 12.5f, 17.5f); }, true},
