@@ -17,6 +17,7 @@
 #include "core/character_view.hpp"
 #include "core/game_content.hpp"
 #include "core/game_registry.hpp"
+#include "core/map_controller.hpp"
 #include "core/map_manager.hpp"
 #include "core/player_controller.hpp"
 #include "core/user_config.hpp"
@@ -45,6 +46,7 @@
 #include "platform/services/remote_config.hpp"
 #include "platform/services/house_ad_network.hpp"
 #include "platform/ui/replay_player.hpp"
+#include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/transition_ui.hpp"
 #include "screens/ui_manager.hpp"
@@ -75,13 +77,16 @@ public:
             // The game scene is up once its managers have registered and the player exists.
             if (MapManager::Registered() && PlayerController::Registered() && UserConfig::Instance()) {
                 started = true;
-                // A stored level the game no longer has starts the nearest one that exists.
-                UserConfig* config = UserConfig::Instance();
-                int level = options.level.value_or(config->ValidLevel(MapManager::Registered()->levelCount()));
-                StartLevel(level);
+                // Without --level the player starts at the home screen and the screens start
+                // the levels; replays and recordings then begin with the home screen.
+                if (options.level) StartLevel(*options.level);
+                else StartInputFiles();
             }
             return false;
         }
+        // A level started by the screens (a level button) is followed like one started here.
+        if (MapManager* maps = MapManager::Registered(); maps && maps->currentMap.Get() != followedMap.Get())
+            if (UserConfig* config = UserConfig::Instance()) FollowLevel(config->Level());
         if (trace && levelStarted) WriteTrace();
         if (pendingRestart && scene.time().time >= restartAt) {
             pendingRestart = false;
@@ -150,16 +155,30 @@ private:
             LevelBroken(number);
             return;
         }
-        level = number;
-        outcome.reset();
         if (SoundAndAudioManager* sound = SoundAndAudioManager::Registered()) sound->PlayIngameMusic();
         config->SetLevel(number);
         if (UIManager* screens = UIManager::Registered())
             if (InGameUI* hud = screens->ingameUI.Get()) hud->OnStart();
+        if (HomeUI* home = HomeUI::Current()) home->gameObject().SetActive(false);
         maps->OnStart(number - 1);
+        FollowLevel(number);
+        StartInputFiles();
+    }
+
+    // From now on the run's report, trace and outcome are those of level `number`.
+    void FollowLevel(int number) {
+        level = number;
+        outcome.reset();
+        pendingRestart = false;
         levelStart = app.scene().time().time;
         levelStarted = true;
-        deathsBefore = config->AmountDie();
+        UserConfig* config = UserConfig::Instance();
+        deathsBefore = config ? config->AmountDie() : 0;
+        MapManager* maps = MapManager::Registered();
+        followedMap = maps ? maps->currentMap : ComponentRef<MapController>{};
+    }
+
+    void StartInputFiles() {
         if (!options.replayFile.empty() && !replayStarted) {
             replayStarted = true;
             try {
@@ -269,6 +288,7 @@ private:
     std::unique_ptr<LineFile> trace;
     Subscription wonSub;
     Subscription lostSub;
+    ComponentRef<MapController> followedMap;
     bool started = false;
     bool levelStarted = false;
     bool replayStarted = false;

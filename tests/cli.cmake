@@ -125,6 +125,17 @@ jf_cli_test(cli.run_analytics_app_open_and_level core
 # The remote configuration of the data directory sets the interstitial interval.
 jf_cli_test(cli.remote_config_file_sets_interval core "\"TimeShowAds\":30.0"
   "rm -rf ${JF_RUNS}/remote_file && mkdir -p ${JF_RUNS}/remote_file && echo '{\"values\": {\"TimeOffsetShowAds\": 30}}' > ${JF_RUNS}/remote_file/remote.json && ${JF_GAME} --headless --max-seconds 1 --data-dir ${JF_RUNS}/remote_file > /dev/null 2>&1 && ${JF_GAME} --prefs --data-dir ${JF_RUNS}/remote_file")
+# Without --level the game opens at the home screen: a replay presses Play and the first level's
+# button by their paths, the level that button starts is the run's, and --record writes the two
+# presses as clicks.
+jf_cli_test(cli.home_screen_leads_into_level_1 screens
+  "\"level\":1,.*click Canvas:Home/BtnPlay.*click Canvas:LevelSelectUI/Pages/Page0/Level1"
+  "rm -rf ${JF_RUNS}/menus && mkdir -p ${JF_RUNS}/menus && printf '0.2 click Home:BtnPlay\\n0.6 click LevelSelectUI/Pages/Page0/Level1\\n' > ${JF_RUNS}/menus/menus.replay && ${JF_GAME} --headless --replay ${JF_RUNS}/menus/menus.replay --record ${JF_RUNS}/menus/recorded.replay --max-seconds 3 --data-dir ${JF_RUNS}/menus/data && grep click ${JF_RUNS}/menus/recorded.replay")
+
+# A newcomer's first minute from the home screen: Play, level 1's button, its solution, and the
+# move on to level 2 after the win.
+jf_cli_test(cli.walk_from_home_through_level_1 screens "\"level\":2,\"outcome\":\"timeout\".*\"LevelPlay\":2"
+  "tests/screens/walk_from_home.sh ${JF_GAME} content ${JF_RUNS}/walk_from_home")
 
 # What --record writes while the first level is played wins it again when replayed.
 jf_cli_test(cli.recording_replays_to_a_win core "\"outcome\":\"won\""
@@ -256,7 +267,7 @@ if(JF_XVFB_RUN)
   # A window whose content cannot be loaded shows the problems and exits non-zero.
   string(REPLACE NAME broken_template_window JF_COPY_BROKEN_WINDOW "${JF_COPY}")
   add_test(NAME cli.window_shows_content_problems
-    COMMAND sh -c "${JF_COPY_BROKEN_WINDOW} && cd ${JF_RUNS}/copies && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' broken_template_window/prefabs/flag_goal.json && mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ! ${JF_XVFB_RUN} -a -s '-screen 0 1280x720x24' ${JF_GAME} --windowed --mute --max-seconds 2 --content-dir broken_template_window --screenshot ${CMAKE_BINARY_DIR}/screenshots/content_problems.png --at 1 --data-dir broken_template_window.data 2> window.err && grep -q 'isTrigger' window.err && test -s ${CMAKE_BINARY_DIR}/screenshots/content_problems.png"
+    COMMAND sh -c "${JF_COPY_BROKEN_WINDOW} && cd ${JF_RUNS}/copies && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' broken_template_window/prefabs/flag_goal.json && mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ! ${JF_XVFB_RUN} -a -s '-screen 0 1280x720x24' ${JF_GAME} --windowed --mute --level 1 --max-seconds 2 --content-dir broken_template_window --screenshot ${CMAKE_BINARY_DIR}/screenshots/content_problems.png --at 1 --data-dir broken_template_window.data 2> window.err && grep -q 'isTrigger' window.err && test -s ${CMAKE_BINARY_DIR}/screenshots/content_problems.png"
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(cli.window_shows_content_problems PROPERTIES LABELS render
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)

@@ -19,6 +19,7 @@ void RegisterGameComponents(Registry& r) {
     RegisterPipesAndExits(r);
     RegisterHazardsProjectilesSpawners(r);
     RegisterLoadingUI(r);
+    RegisterHomeAndLevelSelection(r);
     RegisterScreenRegistryAndHud(r);
     RegisterSoundAndEffects(r);
     RegisterAnalyticsManager(r);

@@ -29,6 +29,8 @@ void RegisterHazardsProjectilesSpawners(Registry& registry);
 
 // The screens (src/screens/).
 void RegisterLoadingUI(Registry& registry);
+/// The home screen, the level selection with its unlock dialog, and the key counter.
+void RegisterHomeAndLevelSelection(Registry& registry);
 /// The screen registry, the pressable button and the in-game HUD.
 void RegisterScreenRegistryAndHud(Registry& registry);
 

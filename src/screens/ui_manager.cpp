@@ -5,6 +5,7 @@
 #include "platform/engine/transform.hpp"
 #include "screens/animated_button.hpp"
 #include "screens/in_game_ui.hpp"
+#include "screens/level_select_ui.hpp"
 #include "screens/transition_ui.hpp"
 
 namespace jf {
@@ -23,12 +24,14 @@ void RegisterScreenRegistryAndHud(Registry& r) {
         UIManager* ui = UIManager::Registered();
         return ui ? ui->ingameUI.Get() : nullptr;
     };
-    // The buttons and the HUD first: the registry's fields name them.
+    // The buttons and the HUD first: the registry's fields name them (the level selection is
+    // registered before, with the home screen).
     RegisterAnimatedButton(r);
     RegisterInGameUI(r);
     RegisterTransitionUI(r);
     r.Component<UIManager>("UIManager")
         .Field("canDestroyOnLoad", &UIManager::canDestroyOnLoad)
+        .Required("levelSelectUI", &UIManager::levelSelectUI)
         .Required("ingameUI", &UIManager::ingameUI)
         .Method("OnPointDownBtn", &UIManager::OnPointDownBtn)
         .Method("OnPointUpBtn", &UIManager::OnPointUpBtn);

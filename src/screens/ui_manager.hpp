@@ -7,12 +7,15 @@
 namespace jf {
 
 class InGameUI;
+class LevelSelectUI;
 class Transform;
 
 /// Holds the screens of the game scene; the scene must name each of them.
 class UIManager final : public Singleton<UIManager> {
 public:
     // Designer-set.
+    /// The level selection.
+    ComponentRef<LevelSelectUI> levelSelectUI;
     /// The in-game HUD and on-screen controls.
     ComponentRef<InGameUI> ingameUI;
 

@@ -380,18 +380,26 @@ TEST(InGameUI, ControlsHiddenForKeyboardPlayComeBackAtTheFirstTouch) {
 
 TEST(UIManager, ASceneThatLeavesAScreenOutDoesNotLoad) {
     GameContent content;
-    for (const char* ingameUI : {"", R"(, "ingameUI": null)"}) {
-        std::string text = std::string(R"({"objects": [{"name": "Screens", "components": [{"type": "UIManager")") + ingameUI + "}]}]}";
+    // Each screen left out, or set to null, is one error naming the file, the class and the field.
+    for (const char* missing : {"", R"(, "ingameUI": null, "levelSelectUI": null)"}) {
+        std::string text = std::string(R"({"objects": [{"name": "Screens", "components": [{"type": "UIManager")") + missing + "}]}]}";
         ParseOptions options;
         options.file = "screens.json";
         options.registry = &content.registry();
         options.singleRoot = false;
         std::vector<ContentError> errors;
         EXPECT_EQ(Template::Parse(Json::parse(text), options, errors), nullptr);
-        ASSERT_EQ(errors.size(), 1u) << text;
-        EXPECT_NE(errors[0].What().find("screens.json"), std::string::npos) << errors[0].What();
-        EXPECT_NE(errors[0].What().find("UIManager"), std::string::npos) << errors[0].What();
-        EXPECT_NE(errors[0].What().find("ingameUI"), std::string::npos) << errors[0].What();
+        ASSERT_EQ(errors.size(), 2u) << text;
+        for (const char* field : {"levelSelectUI", "ingameUI"}) {
+            int naming = 0;
+            for (const ContentError& e : errors)
+                if (e.What().find(field) != std::string::npos) {
+                    ++naming;
+                    EXPECT_NE(e.What().find("screens.json"), std::string::npos) << e.What();
+                    EXPECT_NE(e.What().find("UIManager"), std::string::npos) << e.What();
+                }
+            EXPECT_EQ(naming, 1) << field;
+        }
     }
 }
 

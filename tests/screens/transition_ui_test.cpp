@@ -14,6 +14,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "screens/animated_button.hpp"
+#include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/transition_ui.hpp"
 #include "screens/ui_manager.hpp"
@@ -187,6 +188,8 @@ TEST_P(TransitionUIPress, APressOnAButtonUnderTheFadeDoesNotReachIt) {
     InGameUI* hud = UIManager::Instance()->ingameUI.Get();
     ASSERT_NE(hud, nullptr);
     hud->OnStart();
+    // A level start leaves the home screen, which would cover the HUD.
+    if (HomeUI* home = HomeUI::Current()) home->gameObject().SetActive(false);
     f.game.Step(1);
     AnimatedButton* button = hud->settingBtn.Get();
     ASSERT_NE(button, nullptr);

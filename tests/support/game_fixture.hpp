@@ -16,6 +16,8 @@
 #include "platform/prefs/memory_prefs.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/remote_config.hpp"
+#include "platform/engine/game_object.hpp"
+#include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "core/sound_and_audio_manager.hpp"
@@ -62,11 +64,13 @@ struct GameFixture {
             scene->System<MainThreadQueue>().WaitForExpected();
         }
     }
-    /// Starts level `number` the way the screens do, and runs its first frame.
+    /// Starts level `number` the way the screens do (the home screen switched off), and runs its
+    /// first frame.
     void StartLevel(int number) {
         SoundAndAudioManager::Instance()->PlayIngameMusic();
         UserConfig::Instance()->SetLevel(number);
         if (InGameUI* hud = UIManager::Instance()->ingameUI.Get()) hud->OnStart();
+        if (HomeUI* home = HomeUI::Current()) home->gameObject().SetActive(false);
         MapManager::Instance()->OnStart(number - 1);
         Step(1);
     }

@@ -18,6 +18,8 @@
 #include "platform/render/render_system.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "platform/engine/game_object.hpp"
+#include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
 
@@ -61,6 +63,7 @@ TEST(TouchWindow, RunAndJumpWithTwoFingersAtOnce) {
             if (!player || !UIManager::Registered()) return false;
             started = true;
             UIManager::Registered()->ingameUI->OnStart();
+            HomeUI::Current()->gameObject().SetActive(false);
             MapManager::Instance()->OnStart(0);
             return false;
         }

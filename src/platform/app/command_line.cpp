@@ -211,7 +211,7 @@ Options:
                       machine allows; prints one JSON line with the outcome, e.g.
                       {"level":1,"outcome":"won","seconds":7.42,...}; the outcome "broken"
                       (exit status 1) means the level could not be loaded
-  --replay FILE       feed the timed inputs of FILE (keys and HUD buttons)
+  --replay FILE       feed the timed inputs of FILE (keys, and buttons by their path)
   --record FILE       write what the player presses to FILE, in the replay format
   --max-seconds S     stop after S seconds, S > 0 (a headless run stops after 120 unless told)
   --trace FILE        write one JSON line per frame with the player's position and state

@@ -10,6 +10,7 @@
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/render/virtual_camera.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/grid_layout_group.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/pointer_trigger.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -158,6 +159,11 @@ void RegisterEngineComponents(Registry& r, const AssetSources& sources, const La
         .Field("pivot", &RectTransform::pivot)
         .Field("anchoredPosition", &RectTransform::anchoredPosition)
         .Field("sizeDelta", &RectTransform::sizeDelta);
+    r.Component<GridLayoutGroup>("GridLayoutGroup")
+        .Field("cellSize", &GridLayoutGroup::cellSize)
+        .Field("spacing", &GridLayoutGroup::spacing)
+        .Field("constraintCount", &GridLayoutGroup::constraintCount)
+        .Field("childAlignment", &GridLayoutGroup::childAlignment);
     r.Component<Image>("Image")
         .Field("color", &Image::color)
         .Field("raycastTarget", &Image::raycastTarget)

@@ -8,6 +8,7 @@
 //   4.0 press HUD:BtnJump  a finger on a control: an object's name, ":" and the path below it
 //   4.5 release HUD:BtnJump
 //   5.0 click Home:BtnPlay press now, release the next frame
+//   5.5 click LevelSelectUI/Pages/Page0/Level1   a path from an object's name without ":" too
 //   6.0 pointer down 700 400   the primary pointer in screen pixels from the bottom left
 //   6.2 pointer move 500 400
 //   6.3 pointer up 500 400

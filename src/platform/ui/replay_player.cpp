@@ -10,6 +10,11 @@
 #include "platform/ui/ui_system.hpp"
 
 namespace jf {
+namespace {
+// A press of a control let go this soon, with a click, is written as a click; a longer hold
+// keeps its press and release, since what happens while it is held may matter.
+constexpr double kTapSeconds = 0.3;
+}  // namespace
 
 ReplayPlayer::ReplayPlayer(ReplayScript script) : replay(std::move(script)) {}
 
@@ -142,7 +147,7 @@ void ReplayRecorder::Capture(double now, Scene& scene) {
                             routed = &r;
                 if (e.type == T::PointerDown && routed && routed->control) {
                     std::string path = ui->ControlPath(*routed->control);
-                    pressedControls[e.pointerId] = path;
+                    pressedControls[e.pointerId] = {path, now};
                     step.action = A::Press;
                     step.control = path;
                     add(step);
@@ -150,9 +155,18 @@ void ReplayRecorder::Capture(double now, Scene& scene) {
                 }
                 if (auto held = pressedControls.find(e.pointerId); held != pressedControls.end()) {
                     if (e.type == T::PointerUp) {
-                        step.action = A::Release;
-                        step.control = held->second;
+                        bool clicked = false;
+                        if (ui)
+                            for (const RoutedPointer& r : ui->framePointers())
+                                clicked = clicked || (r.click && r.pointerId == e.pointerId);
+                        auto [control, pressedAt] = held->second;
                         pressedControls.erase(held);
+                        if (clicked && now - pressedAt <= kTapSeconds) {
+                            AddClick(control, pressedAt);
+                            break;
+                        }
+                        step.action = A::Release;
+                        step.control = control;
                         add(step);
                     }
                     break;
@@ -168,6 +182,26 @@ void ReplayRecorder::Capture(double now, Scene& scene) {
             }
         }
     }
+    lastNow = now;
+}
+
+void ReplayRecorder::AddClick(const std::string& control, double pressedAt) {
+    using A = ReplayStep::Action;
+    auto& steps = recording.steps;
+    // The press becomes the click's first half; a click lets go one frame after it is played,
+    // so it is played in the frame before the release.
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        if (it->action == A::Press && it->control == control && it->time == pressedAt) {
+            steps.erase(std::next(it).base());
+            break;
+        }
+    ReplayStep click;
+    click.action = A::Click;
+    click.control = control;
+    click.time = std::max(pressedAt, lastNow);
+    auto at = std::upper_bound(steps.begin(), steps.end(), click.time,
+                               [](double t, const ReplayStep& s) { return t < s.time; });
+    steps.insert(at, std::move(click));
 }
 
 bool ReplayRecorder::Save(const std::string& path, std::string* error) const {

@@ -39,8 +39,10 @@ private:
 };
 
 /// Writes down what a player does, as a replay: keys, controller axes, presses and releases of
-/// UI controls (by name) and the primary pointer elsewhere. Call `Capture` once per frame,
-/// after the scene's frame, with the same clock a player would be advanced with.
+/// UI controls (by name), clicks of buttons, and the primary pointer elsewhere. Call `Capture`
+/// once per frame, after the scene's frame, with the same clock a player would be advanced
+/// with. A tap that clicks a control (let go within 0.3 s) is written as one click, timed so
+/// that played back it clicks in the same frame; longer holds keep their press and release.
 class ReplayRecorder {
 public:
     /// Records this frame's input of `scene` at time `now`.
@@ -51,9 +53,12 @@ public:
     bool Save(const std::string& path, std::string* error = nullptr) const;
 
 private:
+    void AddClick(const std::string& control, double pressedAt);
+
     ReplayScript recording;
-    std::map<int, std::string> pressedControls;  // pointer -> control
+    std::map<int, std::pair<std::string, double>> pressedControls;  // pointer -> control, time
     std::map<int, float> lastAxis;
+    double lastNow = 0.0;  // the time of the previous frame
 };
 
 }  // namespace jf

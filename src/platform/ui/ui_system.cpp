@@ -7,6 +7,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/grid_layout_group.hpp"
 #include "platform/ui/gui.hpp"
 #include "platform/ui/rect_transform.hpp"
 
@@ -109,6 +110,7 @@ void UiSystem::Collect(Canvas& canvas, std::vector<Drawn>& out) {
         }
         if (go != &canvas.gameObject())
             if (auto* rt = go->GetComponent<RectTransform>()) rt->Sync();
+        if (auto* grid = go->GetComponent<GridLayoutGroup>(); grid && grid->isActiveAndEnabled()) grid->Arrange();
         for (Graphic* g : go->GetComponents<Graphic>())
             if (g->isActiveAndEnabled()) out.push_back({g, it.alpha, it.raycasts, it.interactable});
         const auto& kids = go->transform().children();
@@ -225,6 +227,23 @@ void UiSystem::Submit() {
     if (GameObject* c = keep.Get()) Send<IPointerClickHandler>(c, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
 }
 
+void UiSystem::CancelPressesBelow(const Transform& root) {
+    std::vector<std::pair<int, Pointer>> held;
+    for (auto& [id, state] : pointers) {
+        GameObject* press = state.press.Get();
+        if (!press || !(&press->transform() == &root || press->transform().IsChildOf(root))) continue;
+        held.emplace_back(id, state);
+        state.press = {};
+        state.click = {};
+    }
+    // The handlers run after the bookkeeping, as they may press or switch off anything.
+    for (auto& [id, state] : held) {
+        PointerEventData data{id, state.button, state.pressPosition, state.pressPosition, state.press};
+        routed.push_back({id, true, state.press});
+        Send<IPointerUpHandler>(state.press.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    }
+}
+
 GameObject* UiSystem::PressTargetAt(Vec2 p) {
     Layout();
     bool interactable = false;
@@ -291,12 +310,16 @@ void UiSystem::RoutePointer(const InputEvent& e) {
     const Drawn* hit = RaycastDrawn(e.position, &interactable);
     if (!hit || !interactable) return;
     GameObject* clickNow = HandlerAbove<IPointerClickHandler>(&hit->graphic->gameObject());
-    if (clickNow && clickNow == state.click.Get())
+    if (clickNow && clickNow == state.click.Get()) {
+        routed.push_back({e.pointerId, true, clickNow->Self(), true});
         Send<IPointerClickHandler>(clickNow, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    }
 }
 
 GameObject* UiSystem::FindControl(std::string_view path, std::string* error) const {
     auto colon = path.find(':');
+    // Without ":" the first name of a path is the object's ("LevelSelectUI/Pages/Page0/Level1").
+    if (colon == std::string_view::npos) colon = path.find('/');
     std::string_view rootName = path.substr(0, colon);
     GameObject* root = scene().Find(rootName);
     if (!root) {

@@ -26,6 +26,7 @@ struct RoutedPointer {
     int pointerId = 0;
     bool release = false;   ///< false: a press
     ObjectRef control;      ///< the control that got it
+    bool click = false;     ///< a release that clicked `control` (listed after the release itself)
 };
 
 /// The UI: lays out the canvases (before routing and before drawing), routes each frame's
@@ -70,11 +71,16 @@ public:
     /// The pointer id of presses made from the keyboard or a controller.
     static constexpr int kSubmitPointerId = -10;
 
+    /// Lets go, without a click, of every control below `root` that a pointer holds (a swipe
+    /// that carries the controls along with the finger is no press of them).
+    void CancelPressesBelow(const Transform& root);
+
     /// The presses and releases handed to controls this frame.
     const std::vector<RoutedPointer>& framePointers() const { return routed; }
 
-    /// The control named by `path`: an active object's name, optionally ":" and the path of
-    /// a descendant ("HUD:Controls/BtnJump"); nullptr with `error` saying what is missing.
+    /// The control named by `path`: an active object's name, optionally ":" or "/" and the
+    /// path of a descendant ("HUD:Controls/BtnJump", "LevelSelectUI/Pages/Page0/Level1");
+    /// nullptr with `error` saying what is missing.
     GameObject* FindControl(std::string_view path, std::string* error = nullptr) const;
     /// The name by which `FindControl` finds `control` ("Canvas:HUD/BtnJump").
     std::string ControlPath(const GameObject& control) const;

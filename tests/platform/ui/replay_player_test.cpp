@@ -1,5 +1,5 @@
 // Replays played into a scene: keys, a held control with a second finger on another, taps,
-// and a recording of what was done that plays back the same.
+// and a recording of what was done (taps of buttons as clicks) that plays back the same.
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,12 @@ TEST(ReplayRecorder, RecordingPlaysBackTheSameEvents) {
     first.PlayUntil(player, 1.0, &recorder);
     Log original = first.Take();
     std::string text = recorder.script().ToText();
-    EXPECT_NE(text.find("press Canvas:HUD/BtnJump"), std::string::npos) << text;
+    // The long hold keeps its press and release; the short press that clicked is one click.
+    EXPECT_NE(text.find("press Canvas:HUD/BtnRight"), std::string::npos) << text;
+    EXPECT_NE(text.find("release Canvas:HUD/BtnRight"), std::string::npos) << text;
+    EXPECT_EQ(text.find("press Canvas:HUD/BtnJump"), std::string::npos) << text;
+    EXPECT_NE(text.find("0.483 click Canvas:HUD/BtnJump"), std::string::npos) << text;
+    EXPECT_NE(text.find("0.700 click Canvas:HUD/BtnJump"), std::string::npos) << text;
 
     ReplayScene second;
     ReplayPlayer again(ReplayScript::Parse(text, "recorded.replay"));
