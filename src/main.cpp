@@ -162,6 +162,8 @@ private:
         levelStarted = true;
         UserConfig* config = UserConfig::Instance();
         deathsBefore = config ? config->AmountDie() : 0;
+        deaths = 0;
+        coins = 0;
         MapManager* maps = MapManager::Registered();
         followedMap = maps ? maps->currentMap : ComponentRef<MapController>{};
     }

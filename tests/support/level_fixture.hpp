@@ -45,6 +45,8 @@ struct LevelFixture : GameFixture {
     /// Loads the game scene with character `skin` in use; throws when it does not load.
     explicit LevelFixture(int skin = 0) : GameFixture(skin) {
         if (!loaded) throw std::runtime_error("the game scene does not load: " + JoinErrors(errors));
+        // The home screen is the first screen of the game; a level test plays without it.
+        if (HomeUI* home = HomeUI::Current()) home->gameObject().SetActive(false);
     }
 
     // --- Building ---------------------------------------------------------------------------
