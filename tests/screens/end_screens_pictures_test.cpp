@@ -87,6 +87,20 @@ TEST_P(EndScreenPictures, WinAndLoseScreensFitTheScreen) {
         shoot(game, "win", 5);  // level, replay, next, the bonus's watch button and the HUD's settings behind
     }
     {
+        // A level won before, with the second character on its way: 4 of 10 advertisements.
+        GameFixture game;
+        ASSERT_TRUE(game.loaded);
+        UserConfig& config = *UserConfig::Instance();
+        config.WinLevel(1);
+        config.UnlockSkin(1);
+        config.SetWatchAds(4);
+        game.StartLevel(1);
+        game.Step(30);
+        game.player().ShowWinPanel();
+        game.Step(40);
+        shoot(game, "win_again", 5);
+    }
+    {
         GameFixture game;
         ASSERT_TRUE(game.loaded);
         UserConfig::Instance()->SetAmountDie(6);
