@@ -14,10 +14,12 @@
 #include "core/player_controller.hpp"
 #include "core/user_config.hpp"
 #include "platform/app/app.hpp"
-#include "platform/events/event_bus.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/input/replay_script.hpp"
 #include "platform/prefs/memory_prefs.hpp"
 #include "platform/ui/replay_player.hpp"
+#include "screens/ui_manager.hpp"
+#include "screens/win_ui.hpp"
 
 namespace {
 
@@ -36,24 +38,24 @@ void BM_HeadlessLevel1Replay(benchmark::State& state) {
     if (!content.LoadSceneNow(scene, "game", errors)) throw std::runtime_error(jf::JoinErrors(errors));
     const jf::ReplayScript script = jf::ReplayScript::Load(JF_SOURCE_CONTENT_DIR "/levels/level_01.replay");
 
-    bool won = false;
-    jf::Subscription sub = scene.System<jf::EventBus>().Subscribe(jf::PlayerController::kWinEvent,
-                                                                  [&](const jf::EventValue&) { won = true; });
+    // Won when the win screen opens; it is switched off again before the next attempt.
+    jf::GameObject* winScreen = &jf::UIManager::Instance()->winUI->gameObject();
+    auto won = [winScreen] { return winScreen->activeSelf(); };
     // Let the scene's objects wake up before the first start, as the game does.
     app->Run(0, [] { return true; });
 
     double gameSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        won = false;
+        winScreen->SetActive(false);
         jf::UserConfig::Instance()->SetLevel(1);
         jf::MapManager::Instance()->OnStart(0);
         app->SetReplay(std::make_unique<jf::ReplayPlayer>(script));
         double from = app->runTime();
         state.ResumeTiming();
-        app->Run(60.0 + from, [&] { return won; });
+        app->Run(60.0 + from, [&] { return won(); });
         gameSeconds += app->runTime() - from;
-        if (!won) state.SkipWithError("the replay did not win the first level");
+        if (!won()) state.SkipWithError("the replay did not win the first level");
     }
     state.counters["game_seconds"] = benchmark::Counter(gameSeconds / static_cast<double>(state.iterations()));
     state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);

@@ -33,7 +33,6 @@
 #include "platform/content/scene_loader.hpp"
 #include "platform/content/template.hpp"
 #include "platform/content/template_library.hpp"
-#include "platform/events/event_bus.hpp"
 #include "platform/input/replay_script.hpp"
 #include "platform/log/log.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -48,8 +47,9 @@
 #include "platform/ui/replay_player.hpp"
 #include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
-#include "screens/transition_ui.hpp"
+#include "screens/lose_ui.hpp"
 #include "screens/ui_manager.hpp"
+#include "screens/win_ui.hpp"
 #include "core/sound_and_audio_manager.hpp"
 
 namespace jf {
@@ -57,22 +57,17 @@ namespace {
 
 const std::string kContentDir = JF_SOURCE_CONTENT_DIR;
 
-/// The levels played in this run, and how the last one ended. A finished level leads straight
-/// into the next start, a second later and through the fade: a win into the next level, a loss
-/// into the same one again.
+/// The levels played in this run, and how the last one ended. The win and lose screens end a
+/// level; from there the player goes on through their buttons, as in the game.
 class Session {
 public:
     Session(App& app, const CommandLine& options, TemplateLibrary& library)
         : app(app), options(options), library(library) {
         if (!options.traceFile.empty()) trace = std::make_unique<LineFile>(options.traceFile);
-        EventBus& bus = app.scene().System<EventBus>();
-        wonSub = bus.Subscribe(std::string(PlayerController::kWinEvent), [this](const EventValue&) { Finish("won"); });
-        lostSub = bus.Subscribe(std::string(PlayerController::kLoseEvent), [this](const EventValue&) { Finish("lost"); });
     }
 
     /// Called after every frame; true when a headless run is over.
     bool AfterFrame() {
-        Scene& scene = app.scene();
         if (!started) {
             // The game scene is up once its managers have registered and the player exists.
             if (MapManager::Registered() && PlayerController::Registered() && UserConfig::Instance()) {
@@ -85,12 +80,16 @@ public:
             return false;
         }
         // A level started by the screens (a level button) is followed like one started here.
-        if (MapManager* maps = MapManager::Registered(); maps && maps->currentMap.Get() != followedMap.Get())
+        // (A level left for the level selection keeps its outcome.)
+        if (MapManager* maps = MapManager::Registered();
+            maps && maps->currentMap.Get() && maps->currentMap.Get() != followedMap.Get())
             if (UserConfig* config = UserConfig::Instance()) FollowLevel(config->Level());
         if (trace && levelStarted) WriteTrace();
-        if (pendingRestart && scene.time().time >= restartAt) {
-            pendingRestart = false;
-            ChangeLevel(nextLevel);
+        // A level ends when its win or lose screen has opened, and so has done its work: the
+        // win stored and its keys paid, the death counted.
+        if (UIManager* screens = UIManager::Registered()) {
+            if (ScreenOpen(screens->winUI.Get())) Finish("won");
+            else if (ScreenOpen(screens->loseUI.Get())) Finish("lost");
         }
         return options.level && outcome.has_value();
     }
@@ -122,18 +121,8 @@ public:
     }
 
 private:
-    // A level change during play, the way the screens make it: the new level starts while the
-    // screen is black.
-    void ChangeLevel(int number) {
-        TransitionUI* fade = TransitionUI::Current();
-        if (!fade) {
-            StartLevel(number);
-            return;
-        }
-        ListenerList change;
-        change.AddListener([this, number] { StartLevel(number); });
-        fade->OnStart(std::move(change));
-    }
+    template <class S>
+    static bool ScreenOpen(const S* screen) { return screen && screen->gameObject().activeSelf(); }
 
     void StartLevel(int number) {
         MapManager* maps = MapManager::Registered();
@@ -169,11 +158,12 @@ private:
     void FollowLevel(int number) {
         level = number;
         outcome.reset();
-        pendingRestart = false;
         levelStart = app.scene().time().time;
         levelStarted = true;
         UserConfig* config = UserConfig::Instance();
         deathsBefore = config ? config->AmountDie() : 0;
+        deaths = 0;
+        coins = 0;
         MapManager* maps = MapManager::Registered();
         followedMap = maps ? maps->currentMap : ComponentRef<MapController>{};
     }
@@ -252,13 +242,6 @@ private:
         deaths = config ? config->AmountDie() - deathsBefore : 0;
         PlayerController* player = PlayerController::Registered();
         coins = player ? player->coinCollected : 0;
-        if (options.level) return;  // a run of one level ends here
-        // The next attempt follows a second later.
-        pendingRestart = true;
-        restartAt = outcomeAt + 1.0;
-        MapManager* maps = MapManager::Registered();
-        int count = maps ? maps->levelCount() : 1;
-        nextLevel = std::string(how) == "won" ? (level % std::max(1, count)) + 1 : level;
     }
 
     void WriteTrace() {
@@ -286,8 +269,6 @@ private:
     const CommandLine& options;
     TemplateLibrary& library;
     std::unique_ptr<LineFile> trace;
-    Subscription wonSub;
-    Subscription lostSub;
     ComponentRef<MapController> followedMap;
     bool started = false;
     bool levelStarted = false;
@@ -302,9 +283,6 @@ private:
     int deathsBefore = 0;
     int deaths = 0;
     int coins = 0;
-    bool pendingRestart = false;
-    double restartAt = 0.0;
-    int nextLevel = 1;
 };
 
 // Prints the stored settings as JSON; only reads: nothing on disk is made, moved or repaired.

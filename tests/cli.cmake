@@ -136,10 +136,22 @@ jf_cli_test(cli.home_screen_leads_into_level_1 screens
   "\"level\":1,.*click Canvas:Home/BtnPlay.*click Canvas:LevelSelectUI/Pages/Page0/Level1"
   "rm -rf ${JF_RUNS}/menus && mkdir -p ${JF_RUNS}/menus && printf '0.2 click Home:BtnPlay\\n0.6 click LevelSelectUI/Pages/Page0/Level1\\n' > ${JF_RUNS}/menus/menus.replay && ${JF_GAME} --headless --replay ${JF_RUNS}/menus/menus.replay --record ${JF_RUNS}/menus/recorded.replay --max-seconds 3 --data-dir ${JF_RUNS}/menus/data && grep click ${JF_RUNS}/menus/recorded.replay")
 
-# A newcomer's first minute from the home screen: Play, level 1's button, its solution, and the
-# move on to level 2 after the win.
-jf_cli_test(cli.walk_from_home_through_level_1 screens "\"level\":2,\"outcome\":\"timeout\".*\"LevelPlay\":2"
+# A newcomer's first minute from the home screen: Play, level 1's button, its solution; the win
+# screen stays open over the level, with the win stored and its two keys paid.
+jf_cli_test(cli.walk_from_home_through_level_1 screens "\"level\":1,\"outcome\":\"won\".*\"Key\":2,\"LevelPlay\":1,\"LevelUnlock\":\"AQEAAAA=\",\"LevelWin\":\"AQEAAAA=\""
   "tests/screens/walk_from_home.sh ${JF_GAME} content ${JF_RUNS}/walk_from_home")
+
+# The whole road through the screens by button paths (tests/screens/walk_through.sh): after it
+# the settings hold exactly one win of level 1, its two keys less the one that unlocked level 2,
+# level 2 as the level played and one death, and the lose screen's replay plays level 2 again.
+jf_cli_test(cli.walk_through_the_screens screens
+  "\"level\":2,\"outcome\":\"timeout\".*\n\\{\"AmountDie\":1,\"IsFirstPlay\":1,\"Key\":1,\"LevelPlay\":2,\"LevelUnlock\":\"AQEAAAACAAAA\",\"LevelWin\":\"AQEAAAA=\",\"Music\":1,\"SkinUnlock\":\"AQAAAAA=\",\"SoundFx\":1,\"TimeShowAds\":45.0\\}"
+  "tests/screens/walk_through.sh ${JF_GAME} content ${JF_RUNS}/walk_through")
+
+# A headless level run ends once its win screen has done its work: the settings then hold the
+# win and the two keys it paid, and a second win of the same level pays nothing more.
+jf_cli_test(cli.won_level_is_stored_with_its_keys screens "\"Key\":2,\"LevelPlay\":1,\"LevelUnlock\":\"AQEAAAA=\",\"LevelWin\":\"AQEAAAA=\""
+  "rm -rf ${JF_RUNS}/won_stored && ${JF_GAME} --headless --level 1 --replay content/levels/level_01.replay --data-dir ${JF_RUNS}/won_stored > /dev/null && ${JF_GAME} --headless --level 1 --replay content/levels/level_01.replay --data-dir ${JF_RUNS}/won_stored > /dev/null && ${JF_GAME} --prefs --data-dir ${JF_RUNS}/won_stored")
 
 # What --record writes while the first level is played wins it again when replayed.
 jf_cli_test(cli.recording_replays_to_a_win core "\"outcome\":\"won\""

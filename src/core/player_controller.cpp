@@ -6,8 +6,10 @@
 #include "core/character_movement.hpp"
 #include "core/character_view.hpp"
 #include "core/context_buttons.hpp"
+#include "core/end_screens.hpp"
 #include "core/game_manager.hpp"
 #include "core/game_registry.hpp"
+#include "core/map_controller.hpp"
 #include "core/map_manager.hpp"
 #include "core/game_names.hpp"
 #include "core/invisible_coat.hpp"
@@ -15,7 +17,6 @@
 #include "core/user_config.hpp"
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/content/registry.hpp"
-#include "platform/events/event_bus.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/pool/object_pool.hpp"
@@ -47,6 +48,8 @@ void PlayerController::Start() {
 }
 
 void PlayerController::OnStart() {
+    // A lose screen still waiting for the last attempt's death is not for this one.
+    CancelInvoke("ShowLosePanel");
     isDead = false;
     isWon = false;
     vanished = false;
@@ -89,6 +92,9 @@ void PlayerController::OnDie() {
     // Nor does a level already won end in the lose screen.
     if (isDead || isWon || (body && !body->enabled())) return;
     isDead = true;
+    MapManager* maps = MapManager::Registered();
+    diedIn = maps ? maps->currentMap : ComponentRef<MapController>{};
+    diedInMap = diedIn.Get() != nullptr;
     if (UserConfig* config = UserConfig::Instance()) config->SetAmountDie(config->AmountDie() + 1);
     if (CharacterView* v = View()) v->SetAnimation(static_cast<int>(jf::eStateCharacter::Lose), -1, true, 0.0f);
     playerHasControl = false;
@@ -103,14 +109,23 @@ void PlayerController::OnDie() {
 }
 
 void PlayerController::ShowLosePanel() {
+    // The level the player died in was left or restarted during the second's wait: the
+    // screen that did it is in charge now.
+    if (diedInMap) {
+        MapManager* maps = MapManager::Registered();
+        MapController* now = maps ? maps->currentMap.Get() : nullptr;
+        if (!diedIn.Get() || now != diedIn.Get()) return;
+    }
     gameObject().SetActive(false);
-    scene().System<EventBus>().Emit(kLoseEvent);
+    EndScreens::OpenLose();
 }
 
 void PlayerController::ShowWinPanel() {
+    // A dead player falling through the goal wins nothing.
+    if (isDead) return;
     isWon = true;
     gameObject().SetActive(false);
-    scene().System<EventBus>().Emit(kWinEvent);
+    EndScreens::OpenWin();
 }
 
 void PlayerController::ActiveJump() {

@@ -3,7 +3,6 @@
 // opens the win and lose screens and fires the gun.
 
 #include <memory>
-#include <string_view>
 
 #include "core/singleton.hpp"
 #include "platform/engine/handle.hpp"
@@ -18,16 +17,12 @@ class CharacterInput;
 class CharacterInteract;
 class CharacterMovement;
 class CharacterView;
+class MapController;
 class Rigidbody2D;
 
 /// The component on the player's scene object (tag "Player").
 class PlayerController final : public Singleton<PlayerController> {
 public:
-    /// Named events of the moments the win and lose screens open (the headless runner and the
-    /// screens listen to them).
-    static constexpr std::string_view kWinEvent = "Show_Win_Panel";
-    static constexpr std::string_view kLoseEvent = "Show_Lose_Panel";
-
     // Designer-set.
     /// The foot collider, switched off at death.
     ComponentRef<CapsuleCollider2D> foot;
@@ -56,9 +51,12 @@ public:
     void OnDie();
     /// True from the death until the next start.
     bool dead() const { return isDead; }
-    /// Hides the player and opens the win screen.
+    /// True from the win until the next start.
+    bool won() const { return isWon; }
+    /// Hides the player and opens the win screen; nothing once the player is dead.
     void ShowWinPanel();
-    /// Hides the player and opens the lose screen (1 s after a death).
+    /// Hides the player and opens the lose screen (1 s after a death); nothing when the level
+    /// the player died in has been restarted or left in the meantime.
     void ShowLosePanel();
     void ActiveJump();
     void DisactiveJump();
@@ -106,6 +104,9 @@ private:
     bool isDead = false;
     /// Set when the win screen opens, cleared by the next start.
     bool isWon = false;
+    /// At the death: whether a level map was in play, and which.
+    bool diedInMap = false;
+    ComponentRef<MapController> diedIn;
     /// Shooting routines running; shared with them, as they count themselves out however they end.
     std::shared_ptr<int> firing = std::make_shared<int>(0);
     /// While hidden by `Vanish`: the guns that were firing, to start again on `Reappear`.

@@ -6,7 +6,9 @@
 #include "screens/animated_button.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/level_select_ui.hpp"
+#include "screens/lose_ui.hpp"
 #include "screens/transition_ui.hpp"
+#include "screens/win_ui.hpp"
 
 namespace jf {
 
@@ -29,10 +31,13 @@ void RegisterScreenRegistryAndHud(Registry& r) {
     RegisterAnimatedButton(r);
     RegisterInGameUI(r);
     RegisterTransitionUI(r);
+    RegisterWinAndLoseScreens(r);
     r.Component<UIManager>("UIManager")
         .Field("canDestroyOnLoad", &UIManager::canDestroyOnLoad)
         .Required("levelSelectUI", &UIManager::levelSelectUI)
         .Required("ingameUI", &UIManager::ingameUI)
+        .Required("loseUI", &UIManager::loseUI)
+        .Required("winUI", &UIManager::winUI)
         .Method("OnPointDownBtn", &UIManager::OnPointDownBtn)
         .Method("OnPointUpBtn", &UIManager::OnPointUpBtn);
 }

@@ -8,7 +8,9 @@ namespace jf {
 
 class InGameUI;
 class LevelSelectUI;
+class LoseUI;
 class Transform;
+class WinUI;
 
 /// Holds the screens of the game scene; the scene must name each of them.
 class UIManager final : public Singleton<UIManager> {
@@ -18,6 +20,10 @@ public:
     ComponentRef<LevelSelectUI> levelSelectUI;
     /// The in-game HUD and on-screen controls.
     ComponentRef<InGameUI> ingameUI;
+    /// The lose screen.
+    ComponentRef<LoseUI> loseUI;
+    /// The win screen.
+    ComponentRef<WinUI> winUI;
 
     /// Press feedback for controls that are no AnimatedButton: shrinks `tf` to 0.9.
     void OnPointDownBtn(Ref<Transform> tf);

@@ -240,8 +240,6 @@ TEST(PlayerController, TwoHazardsInOneStepKillOnce) {
     f.Box("Ground", 0, -0.5f, 40, 1);
     f.Box("SpikeLeft", -0.55f, 0.5f, 0.5f, 1).AddComponent<Hazard>();
     f.Box("SpikeRight", 0.55f, 0.5f, 0.5f, 1).AddComponent<Hazard>();
-    int loses = 0;
-    auto sub = f.scene.System<EventBus>().Subscribe(std::string(PlayerController::kLoseEvent), [&](const EventValue&) { ++loses; });
     f.StartAt(0, 0.05f);
     int frames = 0;
     while (UserConfig::Instance()->AmountDie() == 0 && frames++ < 10) f.Step(1);
@@ -249,13 +247,13 @@ TEST(PlayerController, TwoHazardsInOneStepKillOnce) {
     EXPECT_EQ(UserConfig::Instance()->AmountDie(), 1);
     EXPECT_FALSE(f.player->playerHasControl);
     EXPECT_EQ(f.prefs->GetInt("AmountDie"), 1);  // written at once
+    // The lose screen opens one second after the death and hides the player.
     int untilLose = 3;
-    while (loses == 0 && untilLose < 100) {
+    while (f.player->gameObject().activeSelf() && untilLose < 100) {
         f.Step(1);
         ++untilLose;
     }
-    EXPECT_EQ(loses, 1);
-    EXPECT_NEAR(untilLose, 50, 1);  // the lose screen one second after the death
+    EXPECT_NEAR(untilLose, 50, 1);
     EXPECT_FALSE(f.player->gameObject().activeSelf());
 }
 
@@ -263,17 +261,16 @@ TEST(PlayerController, ASecondDeathDoesNothingWithOrWithoutABodyCollider) {
     for (bool collider : {true, false}) {
         SCOPED_TRACE(collider ? "with a body collider" : "without a body collider");
         PlayerFixture f(PlayerFixture::Build{.bodyCollider = collider});
-        int loses = 0;
-        auto sub = f.scene.System<EventBus>().Subscribe(PlayerController::kLoseEvent, [&](const EventValue&) { ++loses; });
         f.StartAt(0, 5);
         f.player->OnDie();
         f.player->OnDie();
         EXPECT_EQ(UserConfig::Instance()->AmountDie(), 1);
         f.Step(60);  // the lose screen has opened and hidden the player
+        EXPECT_FALSE(f.player->gameObject().activeSelf());
         f.player->OnDie();
+        EXPECT_FALSE(f.player->IsInvoking("ShowLosePanel")) << "no second lose screen";
         f.Step(60);
         EXPECT_EQ(UserConfig::Instance()->AmountDie(), 1);
-        EXPECT_EQ(loses, 1);
         f.player->OnStart();  // the next attempt may die again
         f.player->OnDie();
         EXPECT_EQ(UserConfig::Instance()->AmountDie(), 2);

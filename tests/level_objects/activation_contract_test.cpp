@@ -333,7 +333,7 @@ TEST(FlagGoal, TouchingItFromAnySideWinsTheLevelOnce) {
         f.Play(c.script);
         EXPECT_TRUE(f.RunUntil([&] { return f.won(); }, 2.0f));
         f.Seconds(1.0f);
-        EXPECT_EQ(f.wins, 1);
+        EXPECT_EQ(f.wins(), 1);
         EXPECT_EQ(f.deaths(), 0);
         EXPECT_FALSE(f.player().gameObject().activeSelf()) << "the win screen hides the player";
     }
@@ -351,7 +351,7 @@ TEST(AreaDie, FallingIntoAPitClosedByTwoAreasIsOneDeath) {
     EXPECT_NEAR(f.scene->time().time - died, 1.0, 0.03) << "the lose screen opens one second after the death";
     f.Seconds(1.0f);
     EXPECT_EQ(f.deaths(), 1);
-    EXPECT_EQ(f.loses, 1);
+    EXPECT_EQ(f.loses(), 1);
     EXPECT_EQ(f.prefs->GetInt("AmountDie"), 1);
 }
 

@@ -111,11 +111,11 @@ TEST(Pipeline, TheGoalPipeWinsWithEnoughCoinsAndNotWithOneShort) {
                 "\"coinMustCollected\": " + std::to_string(c.coinMustCollected));
         w.LandOn(kPipeTop);
         ASSERT_NEAR(w.feet().y, 2.8f, 0.05f) << "stands on the pipe";
-        EXPECT_EQ(w.wins, 0);
+        EXPECT_EQ(w.wins(), 0);
         w.player().coinCollected = c.coinCollected;
         w.Play("0.00 tap Space");
         w.Seconds(1.0f);
-        EXPECT_EQ(w.wins, c.wins ? 1 : 0) << "the next landing";
+        EXPECT_EQ(w.wins(), c.wins ? 1 : 0) << "the next landing";
         EXPECT_EQ(w.DoorShown(), c.doorShown);
     }
 }
@@ -133,7 +133,7 @@ TEST(Pipeline, TheLandingAfterTheLastCoinWinsWithoutAButton) {
     w.Play("0.00 tap Space");
     EXPECT_TRUE(w.RunUntil([&] { return w.won(); }, 2.0f)) << "the next landing wins";
     w.Seconds(0.5f);
-    EXPECT_EQ(w.wins, 1);
+    EXPECT_EQ(w.wins(), 1);
     EXPECT_FALSE(w.DoorShown());
 }
 
@@ -149,7 +149,7 @@ TEST(Pipeline, TheOpenDoorButtonShowsOnThePipeHidesOffItAndWins) {
     w.LandOn(kPipeTop);
     ASSERT_TRUE(w.DoorShown());
     w.hud.PressedOpenDoorBtn();
-    EXPECT_EQ(w.wins, 1);
+    EXPECT_EQ(w.wins(), 1);
     EXPECT_FALSE(w.DoorShown());
     EXPECT_FALSE(w.PlayerShown());
 }
@@ -222,7 +222,7 @@ TEST(PipelineTroll, StandingOnItAndPressingTheTrollButtonByFeature) {
             EXPECT_EQ(t.w.Clips(), (Lines{"springActived"}));
             t.w.Seconds(1.5f);
             EXPECT_EQ(t.w.deaths(), 1);
-            EXPECT_EQ(t.w.loses, 1);
+            EXPECT_EQ(t.w.loses(), 1);
         }
     }
 }

@@ -41,17 +41,18 @@ const std::string kControls = "Canvas:InGameUI/Controls/";
 struct Hud {
     GameFixture game;
     InGameUI* hud = nullptr;
-    int wins = 0, settings = 0;
-    Subscription winSub, settingSub;
+    int settings = 0;
+    Subscription settingSub;
 
     explicit Hud(int level = 1) {
         EXPECT_TRUE(game.loaded) << (game.errors.empty() ? "" : game.errors.front().What());
         game.StartLevel(level);
         hud = UIManager::Instance()->ingameUI.Get();
         EventBus& bus = game.scene->System<EventBus>();
-        winSub = bus.Subscribe(std::string(PlayerController::kWinEvent), [this](const EventValue&) { ++wins; });
         settingSub = bus.Subscribe(std::string(InGameUI::kOpenSettingsEvent), [this](const EventValue&) { ++settings; });
     }
+    /// The win screen open (it opens once).
+    int wins() const { return GameFixture::WinScreenOpen() ? 1 : 0; }
     Input& input() { return game.scene->System<Input>(); }
     Vec2 At(const std::string& control) {
         UiSystem& ui = game.scene->System<UiSystem>();
@@ -343,7 +344,7 @@ TEST(InGameUI, TheContextButtonsWorkOnlyForALivingPlayer) {
         Hud h;
         h.hud->openDoorBtn->SetActive(true);
         h.Tap("Canvas:InGameUI/BtnOpenDoor");
-        EXPECT_EQ(h.wins, 1);
+        EXPECT_EQ(h.wins(), 1);
         EXPECT_FALSE(h.hud->openDoorBtn->activeSelf());
     }
     {
@@ -358,7 +359,7 @@ TEST(InGameUI, TheContextButtonsWorkOnlyForALivingPlayer) {
     h.game.player().OnDie();
     h.Tap("Canvas:InGameUI/BtnOpenDoor");
     h.Tap("Canvas:InGameUI/BtnTroll");
-    EXPECT_EQ(h.wins, 0) << "a dead player does not win through the door";
+    EXPECT_EQ(h.wins(), 0) << "a dead player does not win through the door";
     EXPECT_TRUE(h.hud->openDoorBtn->activeSelf());
     EXPECT_TRUE(h.hud->trollBtn->activeSelf());
 }
@@ -384,7 +385,7 @@ TEST(InGameUI, ControlsHiddenForKeyboardPlayComeBackAtTheFirstTouch) {
 TEST(UIManager, ASceneThatLeavesAScreenOutDoesNotLoad) {
     GameContent content;
     // Each screen left out, or set to null, is one error naming the file, the class and the field.
-    for (const char* missing : {"", R"(, "ingameUI": null, "levelSelectUI": null)"}) {
+    for (const char* missing : {"", R"(, "ingameUI": null, "levelSelectUI": null, "loseUI": null, "winUI": null)"}) {
         std::string text = std::string(R"({"objects": [{"name": "Screens", "components": [{"type": "UIManager")") + missing + "}]}]}";
         ParseOptions options;
         options.file = "screens.json";
@@ -392,8 +393,8 @@ TEST(UIManager, ASceneThatLeavesAScreenOutDoesNotLoad) {
         options.singleRoot = false;
         std::vector<ContentError> errors;
         EXPECT_EQ(Template::Parse(Json::parse(text), options, errors), nullptr);
-        ASSERT_EQ(errors.size(), 2u) << text;
-        for (const char* field : {"levelSelectUI", "ingameUI"}) {
+        ASSERT_EQ(errors.size(), 4u) << text;
+        for (const char* field : {"levelSelectUI", "ingameUI", "loseUI", "winUI"}) {
             int naming = 0;
             for (const ContentError& e : errors)
                 if (e.What().find(field) != std::string::npos) {

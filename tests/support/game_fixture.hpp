@@ -19,6 +19,8 @@
 #include "platform/engine/game_object.hpp"
 #include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
+#include "screens/lose_ui.hpp"
+#include "screens/win_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "core/sound_and_audio_manager.hpp"
 
@@ -75,6 +77,16 @@ struct GameFixture {
         Step(1);
     }
     PlayerController& player() { return *PlayerController::Instance(); }
+    /// True while the win screen is open.
+    static bool WinScreenOpen() {
+        UIManager* ui = UIManager::Registered();
+        return ui && ui->winUI.Get() && ui->winUI->gameObject().activeSelf();
+    }
+    /// True while the lose screen is open.
+    static bool LoseScreenOpen() {
+        UIManager* ui = UIManager::Registered();
+        return ui && ui->loseUI.Get() && ui->loseUI->gameObject().activeSelf();
+    }
 };
 
 }  // namespace jf::testing

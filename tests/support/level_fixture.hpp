@@ -41,16 +41,12 @@ struct LevelFixture : GameFixture {
     /// The length of a frame (one physics step), as in headless runs.
     static constexpr float kFrame = 0.02f;
 
-    /// Win and lose screens opened so far (the player's win and lose events).
-    int wins = 0;
-    int loses = 0;
 
     /// Loads the game scene with character `skin` in use; throws when it does not load.
     explicit LevelFixture(int skin = 0) : GameFixture(skin) {
         if (!loaded) throw std::runtime_error("the game scene does not load: " + JoinErrors(errors));
-        EventBus& bus = scene->System<EventBus>();
-        winWatch = bus.Subscribe(PlayerController::kWinEvent, [this](const EventValue&) { ++wins; });
-        loseWatch = bus.Subscribe(PlayerController::kLoseEvent, [this](const EventValue&) { ++loses; });
+        // The home screen is the first screen of the game; a level test plays without it.
+        if (HomeUI* home = HomeUI::Current()) home->gameObject().SetActive(false);
     }
 
     // --- Building ---------------------------------------------------------------------------
@@ -104,10 +100,13 @@ struct LevelFixture : GameFixture {
     Rigidbody2D& body() { return *player().gameObject().GetComponent<Rigidbody2D>(); }
     /// Deaths counted in the progress store.
     int deaths() { return UserConfig::Instance()->AmountDie(); }
-    /// True once the win screen opened.
-    bool won() const { return wins > 0; }
-    /// True once the lose screen opened.
-    bool lost() const { return loses > 0; }
+    /// True while the win screen is open.
+    bool won() const { return WinScreenOpen(); }
+    /// True while the lose screen is open.
+    bool lost() const { return LoseScreenOpen(); }
+    /// Win and lose screens open (an open screen takes no second opening).
+    int wins() const { return won() ? 1 : 0; }
+    int loses() const { return lost() ? 1 : 0; }
 
     // --- Time and input ---------------------------------------------------------------------
 
@@ -141,8 +140,6 @@ struct LevelFixture : GameFixture {
     static int Frames(float seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
 
 private:
-    Subscription winWatch;
-    Subscription loseWatch;
     int inlineTemplates = 0;
 };
 
