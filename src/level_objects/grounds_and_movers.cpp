@@ -220,8 +220,14 @@ void BoxForce::Push() {
 
 // --- Screen -------------------------------------------------------------------------------
 
-void MoveMobile::Awake() {
+void MoveMobile::Awake() { Match(scene().System<RenderSystem>().screenSize()); }
+
+void MoveMobile::Update() {
     const Vec2 screen = scene().System<RenderSystem>().screenSize();
+    if (screen.x != width || screen.y != height) Match(screen);
+}
+
+void MoveMobile::Match(Vec2 screen) {
     width = screen.x;
     height = screen.y;
     CanvasScaler* scaler = gameObject().GetComponent<CanvasScaler>();

@@ -307,6 +307,12 @@ public:
 
 protected:
     void Awake() override;
+    /// A window that changes its size (a desktop window, full screen, a turned phone) is
+    /// matched again, as a screen of that size would be at the start.
+    void Update() override;
+
+private:
+    void Match(Vec2 screen);
 };
 
 }  // namespace jf

@@ -466,5 +466,23 @@ TEST(MoveMobile, MatchesTheHeightOnlyOnScreensWiderThanSixteenByNine) {
     }
 }
 
+// A window made wider than 16:9 after the start (full screen on a wide monitor) keeps the
+// height from the next frame, and back at 16:9 the width again.
+TEST(MoveMobile, MatchesAgainWhenTheWindowChangesItsSize) {
+    Scene scene;
+    scene.System<RenderSystem>().SetScreenSize({1280, 720});
+    GameObject& canvas = scene.CreateObject("Canvas");
+    auto& scaler = canvas.AddComponent<CanvasScaler>();
+    canvas.AddComponent<MoveMobile>();
+    scene.Frame(0.02f);
+    EXPECT_EQ(scaler.matchWidthOrHeight, 0.0f);
+    scene.System<RenderSystem>().SetScreenSize({2340, 1080});
+    scene.Frame(0.02f);
+    EXPECT_EQ(scaler.matchWidthOrHeight, 1.0f);
+    scene.System<RenderSystem>().SetScreenSize({1920, 1080});
+    scene.Frame(0.02f);
+    EXPECT_EQ(scaler.matchWidthOrHeight, 0.0f);
+}
+
 }  // namespace
 }  // namespace jf

@@ -80,6 +80,7 @@ TEST_P(EndScreenPictures, WinAndLoseScreensFitTheScreen) {
     {
         GameFixture game;
         ASSERT_TRUE(game.loaded);
+        game.scene->System<RenderSystem>().SetScreenSize(screen);  // the window's, as a played frame has it
         game.StartLevel(1);
         game.Step(30);
         game.player().ShowWinPanel();
@@ -90,6 +91,7 @@ TEST_P(EndScreenPictures, WinAndLoseScreensFitTheScreen) {
         // A level won before, with the second character on its way: 4 of 10 advertisements.
         GameFixture game;
         ASSERT_TRUE(game.loaded);
+        game.scene->System<RenderSystem>().SetScreenSize(screen);  // the window's, as a played frame has it
         UserConfig& config = *UserConfig::Instance();
         config.WinLevel(1);
         config.UnlockSkin(1);
@@ -103,6 +105,7 @@ TEST_P(EndScreenPictures, WinAndLoseScreensFitTheScreen) {
     {
         GameFixture game;
         ASSERT_TRUE(game.loaded);
+        game.scene->System<RenderSystem>().SetScreenSize(screen);  // the window's, as a played frame has it
         UserConfig::Instance()->SetAmountDie(6);
         game.StartLevel(2);
         game.Step(30);
