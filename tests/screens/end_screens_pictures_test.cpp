@@ -17,49 +17,16 @@
 #include "screens/animated_button.hpp"
 #include "support/case_names.hpp"
 #include "support/game_fixture.hpp"
+#include "support/screen_pictures.hpp"
 
 namespace jf {
 namespace {
 
+using testing::ExpectButtonsFit;
 using testing::GameFixture;
-
-struct ScreenSize {
-    const char* title;
-    int w, h;
-};
-void PrintTo(const ScreenSize& c, std::ostream* os) { *os << c.title; }
+using testing::ScreenSize;
 
 class EndScreenPictures : public ::testing::TestWithParam<ScreenSize> {};
-
-// Every shown button: on the screen and at least 80 units of the 720-high layout across.
-int ExpectButtonsFit(GameFixture& game, Vec2 screen, const std::string& picture) {
-    UiSystem& ui = game.scene->System<UiSystem>();
-    ui.Layout();
-    float scale = screen.y / 720.0f;
-    int checked = 0;
-    std::vector<GameObject*> stack;
-    for (GameObject* root : game.scene->roots()) stack.push_back(root);
-    while (!stack.empty()) {
-        GameObject* go = stack.back();
-        stack.pop_back();
-        if (!go->activeInHierarchy()) continue;
-        for (Transform* child : go->transform().children()) stack.push_back(&child->gameObject());
-        auto* button = go->GetComponent<AnimatedButton>();
-        auto* rt = go->GetComponent<RectTransform>();
-        if (!button || !button->isActiveAndEnabled() || !rt) continue;
-        ++checked;
-        Vec3 corners[4];
-        rt->GetWorldCorners(corners);
-        std::string name = ui.ControlPath(*go);
-        EXPECT_GE(corners[0].x, 0) << picture << ": " << name;
-        EXPECT_GE(corners[0].y, 0) << picture << ": " << name;
-        EXPECT_LE(corners[2].x, screen.x) << picture << ": " << name;
-        EXPECT_LE(corners[2].y, screen.y) << picture << ": " << name;
-        EXPECT_GE((corners[2].x - corners[0].x) / scale, 80.0f) << picture << ": " << name;
-        EXPECT_GE((corners[2].y - corners[0].y) / scale, 80.0f) << picture << ": " << name;
-    }
-    return checked;
-}
 
 TEST_P(EndScreenPictures, WinAndLoseScreensFitTheScreen) {
     const ScreenSize& c = GetParam();
@@ -75,7 +42,7 @@ TEST_P(EndScreenPictures, WinAndLoseScreensFitTheScreen) {
         std::string path = dir + "/end_screens_" + name + "_" + size + ".png";
         ASSERT_TRUE(window->Screenshot(path, &error)) << error;
         window->Present();
-        EXPECT_EQ(ExpectButtonsFit(game, screen, path), buttons) << path;
+        EXPECT_EQ(ExpectButtonsFit(*game.scene, screen, path), buttons) << path;
     };
     {
         GameFixture game;

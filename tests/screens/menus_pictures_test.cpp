@@ -20,52 +20,17 @@
 #include "services/economy_ui.hpp"
 #include "support/case_names.hpp"
 #include "support/game_fixture.hpp"
+#include "support/screen_pictures.hpp"
 
 namespace jf {
 namespace {
 
+using testing::ExpectButtonsFit;
 using testing::GameFixture;
-
-struct ScreenSize {
-    const char* title;
-    int w, h;
-};
-void PrintTo(const ScreenSize& c, std::ostream* os) { *os << c.title; }
+using testing::OffScreenButtons;
+using testing::ScreenSize;
 
 class MenuPictures : public ::testing::TestWithParam<ScreenSize> {};
-
-// Every shown button of the screen: on the screen, and at least 80 pixels of the 720-high
-// layout across.
-void ExpectButtonsFit(GameFixture& game, Vec2 screen, const std::string& picture) {
-    UiSystem& ui = game.scene->System<UiSystem>();
-    ui.Layout();
-    float scale = screen.y / 720.0f;
-    int checked = 0;
-    std::vector<GameObject*> stack;
-    for (GameObject* root : game.scene->roots()) stack.push_back(root);
-    while (!stack.empty()) {
-        GameObject* go = stack.back();
-        stack.pop_back();
-        if (!go->activeInHierarchy()) continue;
-        for (Transform* child : go->transform().children()) stack.push_back(&child->gameObject());
-        auto* button = go->GetComponent<AnimatedButton>();
-        auto* rt = go->GetComponent<RectTransform>();
-        if (!button || !button->isActiveAndEnabled() || !rt) continue;
-        Vec3 corners[4];
-        rt->GetWorldCorners(corners);
-        // Buttons of pages out of view lie beyond the screen's sides on purpose.
-        if (corners[0].x >= screen.x || corners[2].x <= 0) continue;
-        ++checked;
-        std::string name = ui.ControlPath(*go);
-        EXPECT_GE(corners[0].x, 0) << picture << ": " << name;
-        EXPECT_GE(corners[0].y, 0) << picture << ": " << name;
-        EXPECT_LE(corners[2].x, screen.x) << picture << ": " << name;
-        EXPECT_LE(corners[2].y, screen.y) << picture << ": " << name;
-        EXPECT_GE((corners[2].x - corners[0].x) / scale, 80.0f) << picture << ": " << name;
-        EXPECT_GE((corners[2].y - corners[0].y) / scale, 80.0f) << picture << ": " << name;
-    }
-    EXPECT_GT(checked, 0) << picture;
-}
 
 TEST_P(MenuPictures, HomeSelectionAndDialogFitTheScreen) {
     const ScreenSize& c = GetParam();
@@ -77,13 +42,14 @@ TEST_P(MenuPictures, HomeSelectionAndDialogFitTheScreen) {
     GameFixture game;
     ASSERT_TRUE(game.loaded);
     Vec2 screen{static_cast<float>(c.w), static_cast<float>(c.h)};
+    game.scene->System<RenderSystem>().SetScreenSize(screen);  // the window's, as a played frame has it
     std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
     auto shoot = [&](const std::string& name) {
         DrawScene(*game.scene, window->renderer());
         std::string path = dir + "/menus_" + name + "_" + size + ".png";
         ASSERT_TRUE(window->Screenshot(path, &error)) << error;
         window->Present();
-        ExpectButtonsFit(game, screen, path);
+        EXPECT_GT(ExpectButtonsFit(*game.scene, screen, path, OffScreenButtons::Skipped), 0) << path;
     };
     game.Step(1);
     shoot("home");
