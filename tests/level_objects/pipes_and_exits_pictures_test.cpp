@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/map_manager.hpp"
-#include "level_objects/block_world.hpp"
+#include "level_objects/picture_stage.hpp"
 #include "level_objects/pipes_and_exits.hpp"
 #include "platform/anim/skeleton_animation.hpp"
 #include "platform/render/camera.hpp"
@@ -26,63 +26,8 @@
 namespace jf {
 namespace {
 
-using testing::BlockWorld;
-
-constexpr int kWidth = 960, kHeight = 540;
-
-struct Picture {
-    SDL_Surface* rgba = nullptr;
-    explicit Picture(const std::string& path) {
-        if (SDL_Surface* shot = IMG_Load(path.c_str())) {
-            rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(shot);
-        }
-    }
-    ~Picture() { SDL_FreeSurface(rgba); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    /// The colour at pixel (x, y) from the top left, as 0xAABBGGRR.
-    Uint32 At(int x, int y) const { return static_cast<const Uint32*>(rgba->pixels)[y * (rgba->pitch / 4) + x]; }
-};
-
-// A little level drawn with grass: a floor whose top is at y = 0 from x = -12 to 12.
-struct Stage : BlockWorld {
-    std::unique_ptr<Window> window;
-    std::string dir = std::string(JF_TEST_BINARY_DIR) + "/screenshots";
-
-    Stage() {
-        std::string error;
-        window = Window::Open(WindowSettings::HeadlessPictures(kWidth, kHeight), &error);
-        if (!window) throw std::runtime_error(error);
-        std::filesystem::create_directories(dir);
-        Ground({0, -0.5f}, {24, 1});
-        for (int x = -12; x < 12; ++x)
-            for (int row = 0; row < 2; ++row)
-                SpawnJson(std::string(R"({"objects": [{"name": "Tile", "components": [{"type": "SpriteRenderer", "sprite": "world/)") +
-                              (row == 0 ? "ground_grass" : "ground_dirt") + R"(", "sortingOrder": 10}]}]})",
-                          {x + 0.5f, -0.5f - static_cast<float>(row)});
-        SpawnJson(R"({"objects": [{"name": "Sky", "scale": [30, 14], "components": [{"type": "SpriteRenderer", "sprite": "world/background_sky", "sortingOrder": -100}]}]})",
-                  {0, 4});
-        if (VirtualCamera* camera = MapManager::Instance()->camVirtual.Get()) camera->followOffset = {0, 4.0f, -10};
-        UIManager::Instance()->ingameUI->OnStart();
-        // Played, not on the home screen.
-        if (HomeUI* home = HomeUI::Current()) home->gameObject().SetActive(false);
-    }
-    /// Draws what the player sees now into screenshots/`name`.png and returns its path.
-    std::string Shoot(const std::string& name) {
-        const std::string path = dir + "/" + name + ".png";
-        DrawScene(*scene, window->renderer());
-        std::string error;
-        if (!window->Screenshot(path, &error)) throw std::runtime_error(error);
-        window->Present();
-        return path;
-    }
-    /// Where world point `p` is drawn, in pixels from the top left.
-    SDL_Point Pixel(Vec3 p) {
-        const Vec3 s = Camera::Main(*scene)->WorldToScreenPoint(p);
-        return {static_cast<int>(s.x), kHeight - static_cast<int>(s.y)};
-    }
-};
+using testing::Picture;
+using Stage = testing::PictureStage;
 
 TEST(PipesAndExitsPictures, ThePipesTeleportsAndSwitches) {
     Stage s;
