@@ -100,6 +100,16 @@ const Trick kTricks[] = {
     {"heavy_block_under_the_key_is_deadly", 14, nullptr,
      "0.20 down Right\n0.90 tap Space\n1.80 tap Space\n2.74 tap Space\n3.60 up Right",
      [](LevelFixture& f) { return DeadBetween(f, 31.0f, 33.5f) && !Gone(f, "Key"); }, true},
+    {"heavy_block_drops_on_whoever_walks_under_it", 14,
+     [](LevelFixture& f) { EXPECT_NEAR(Y(Find(f, "Heavy")), 4.5f, 0.01f); },
+     // A jump for the key that falls short into the gap by the ledge, then on under the block.
+     "0.20 down Right\n0.90 tap Space\n1.80 tap Space\n2.74 tap Space\n3.00 up Right\n3.50 down Right\n"
+     "3.60 tap Space\n3.85 up Right\n4.60 down Right",
+     [](LevelFixture& f) { return DeadBetween(f, 31.0f, 34.0f) && Y(Find(f, "Heavy")) < 4.0f && !Gone(f, "Key"); },
+     true},
+    {"step_comes_down_into_the_runners_jump", 14, [](LevelFixture& f) { EXPECT_NEAR(Y(Find(f, "Step")), 8.5f, 0.01f); },
+     LEVEL_14_TO_THE_KEY "5.25 tap Space",
+     [](LevelFixture& f) { return DeadBetween(f, 43.0f, 47.5f) && Y(Find(f, "Step")) < 4.0f; }, true},
     {"wall_past_the_hole_is_deadly_to_the_jumper", 15, nullptr, "0.20 down Right\n2.45 tap Space\n3.80 up Right",
      [](LevelFixture& f) { return DeadBetween(f, 36.5f, 38.5f) && f.feet().y > 13.5f; }, true},
     {"crash_scene_drops_over_the_screen_and_is_only_a_picture", 13,
