@@ -2,15 +2,14 @@
 // each case plays the start of a level the way a first-time player would (the solution replay,
 // cut short or with one jump moved) and looks at what the player meets: bricks from the sky, a
 // stone that sinks, a tower and an anvil that come down, the sign's hint, the swapped controls,
-// the heavy block under the key, the heavy wall past the hole and the crash that is only a
+// the heavy block under the key and the same block dropping on whoever walks under it, the step
+// that comes down into a runner's jump, the heavy wall past the hole and the crash that is only a
 // picture. Then the troll pipe and its button, the key and its door and the camera's trip into
 // the cave, each played through its real level.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -23,26 +22,13 @@
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "support/level_fixture.hpp"
+#include "support/level_tricks.hpp"
 
 namespace jf::test {
 namespace {
 
 using testing::LevelFixture;
-
-struct Trick {
-    const char* title;
-    int level;
-    /// Looked at right after the level starts, before any input.
-    std::function<void(LevelFixture&)> before;
-    /// Replay text, times from the level start.
-    const char* script;
-    /// True once the trick has played (looked at every frame after the script).
-    std::function<bool(LevelFixture&)> fired;
-    /// Whether the trick ends the attempt.
-    bool kills;
-};
-
-void PrintTo(const Trick& trick, std::ostream* out) { *out << trick.title; }
+using testing::LevelTrickCase;
 
 GameObject& Find(LevelFixture& f, const char* name) {
     GameObject* go = f.scene->Find(name);
@@ -73,7 +59,7 @@ bool Gone(LevelFixture& f, const char* name) {
 // Then over the step onto the troll pipe, and a stop on it.
 #define LEVEL_14_ON_THE_PIPE LEVEL_14_TO_THE_KEY "5.05 tap Space\n5.66 up Right\n"
 
-const Trick kTricks[] = {
+const LevelTrickCase kTricks[] = {
     {"bricks_from_the_sky_crush_a_runner", 13,
      [](LevelFixture& f) { EXPECT_NEAR(Y(SkyBricks(f)), 8.0f, 0.01f); },
      "0.20 down Right\n1.40 up Right",
@@ -100,6 +86,16 @@ const Trick kTricks[] = {
     {"heavy_block_under_the_key_is_deadly", 14, nullptr,
      "0.20 down Right\n0.90 tap Space\n1.80 tap Space\n2.74 tap Space\n3.60 up Right",
      [](LevelFixture& f) { return DeadBetween(f, 31.0f, 33.5f) && !Gone(f, "Key"); }, true},
+    {"heavy_block_drops_on_whoever_walks_under_it", 14,
+     [](LevelFixture& f) { EXPECT_NEAR(Y(Find(f, "Heavy")), 4.5f, 0.01f); },
+     // A jump for the key that falls short into the gap by the ledge, then on under the block.
+     "0.20 down Right\n0.90 tap Space\n1.80 tap Space\n2.74 tap Space\n3.00 up Right\n3.50 down Right\n"
+     "3.60 tap Space\n3.85 up Right\n4.60 down Right",
+     [](LevelFixture& f) { return DeadBetween(f, 31.0f, 34.0f) && Y(Find(f, "Heavy")) < 4.0f && !Gone(f, "Key"); },
+     true},
+    {"step_comes_down_into_the_runners_jump", 14, [](LevelFixture& f) { EXPECT_NEAR(Y(Find(f, "Step")), 8.5f, 0.01f); },
+     LEVEL_14_TO_THE_KEY "5.25 tap Space",
+     [](LevelFixture& f) { return DeadBetween(f, 43.0f, 47.5f) && Y(Find(f, "Step")) < 4.0f; }, true},
     {"wall_past_the_hole_is_deadly_to_the_jumper", 15, nullptr, "0.20 down Right\n2.45 tap Space\n3.80 up Right",
      [](LevelFixture& f) { return DeadBetween(f, 36.5f, 38.5f) && f.feet().y > 13.5f; }, true},
     {"crash_scene_drops_over_the_screen_and_is_only_a_picture", 13,
@@ -113,23 +109,11 @@ const Trick kTricks[] = {
      false},
 };
 
-class ExitLevelTrick : public ::testing::TestWithParam<Trick> {};
+class ExitLevelTrick : public ::testing::TestWithParam<LevelTrickCase> {};
 
-TEST_P(ExitLevelTrick, Fires) {
-    const Trick& trick = GetParam();
-    LevelFixture f;
-    f.StartLevel(trick.level);
-    if (trick.before) trick.before(f);
-    EXPECT_FALSE(trick.fired(f));
-    f.Play(trick.script);
-    EXPECT_TRUE(f.RunUntil([&] { return trick.fired(f); }, 3.0f))
-        << "the player is at (" << f.feet().x << ", " << f.feet().y << "), dead: " << Dead(f);
-    EXPECT_TRUE(f.RunUntil([&] { return f.lost() || f.won(); }, trick.kills ? 3.0f : 0.3f) == trick.kills);
-    EXPECT_FALSE(f.won());
-}
+TEST_P(ExitLevelTrick, Fires) { testing::PlayLevelTrick(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ExitLevelTrick, ::testing::ValuesIn(kTricks),
-                         [](const ::testing::TestParamInfo<Trick>& param) { return std::string(param.param.title); });
+INSTANTIATE_TEST_SUITE_P(Shipped, ExitLevelTrick, ::testing::ValuesIn(kTricks), testing::LevelTrickName);
 
 bool TrollButtonShown() {
     GameObject* button = UIManager::Instance()->ingameUI.Get()->trollBtn.Get();
