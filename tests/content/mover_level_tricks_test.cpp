@@ -20,26 +20,14 @@
 #include "platform/physics/collider_2d.hpp"
 #include "level_objects/block_world.hpp"
 #include "support/level_fixture.hpp"
+#include "support/level_tricks.hpp"
 
 namespace jf::test {
 namespace {
 
 using testing::LevelFixture;
 
-struct Trick {
-    const char* title;
-    int level;
-    /// Looked at right after the level starts, before any input.
-    std::function<void(LevelFixture&)> before;
-    /// Replay text, times from the level start.
-    const char* script;
-    /// True once the trick has played (looked at every frame after the script).
-    std::function<bool(LevelFixture&)> fired;
-    /// Whether the trick ends the attempt.
-    bool kills;
-};
-
-void PrintTo(const Trick& trick, std::ostream* out) { *out << trick.title; }
+using Trick = testing::LevelTrickCase;
 
 GameObject* Object(LevelFixture& f, const char* name) { return f.scene->Find(name); }
 bool Present(LevelFixture& f, const char* name) { return Object(f, name) != nullptr; }
@@ -110,21 +98,9 @@ const Trick kTricks[] = {
 
 class MoverLevelTrick : public ::testing::TestWithParam<Trick> {};
 
-TEST_P(MoverLevelTrick, Fires) {
-    const Trick& trick = GetParam();
-    LevelFixture f;
-    f.StartLevel(trick.level);
-    if (trick.before) trick.before(f);
-    EXPECT_FALSE(trick.fired(f));
-    f.Play(trick.script);
-    EXPECT_TRUE(f.RunUntil([&] { return trick.fired(f); }, 3.0f))
-        << "the player is at (" << f.feet().x << ", " << f.feet().y << "), lost: " << f.lost();
-    EXPECT_TRUE(f.RunUntil([&] { return f.lost() || f.won(); }, trick.kills ? 3.0f : 0.3f) == trick.kills);
-    EXPECT_FALSE(f.won());
-}
+TEST_P(MoverLevelTrick, Fires) { testing::PlayLevelTrick(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, MoverLevelTrick, ::testing::ValuesIn(kTricks),
-                         [](const ::testing::TestParamInfo<Trick>& param) { return std::string(param.param.title); });
+INSTANTIATE_TEST_SUITE_P(Shipped, MoverLevelTrick, ::testing::ValuesIn(kTricks), testing::LevelTrickName);
 
 // The three springs of level 11 take three different branches: the one at rest with no flag
 // fires straight up by its rotation and takes the control away, the leap jumps the player onto
