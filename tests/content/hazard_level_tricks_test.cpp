@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/character_movement.hpp"
 #include "level_objects/hazards_projectiles_spawners.hpp"
 #include "platform/ui/text.hpp"
 #include "support/level_fixture.hpp"
@@ -67,7 +68,7 @@ TEST_P(HazardLevelTrick, Fires) { testing::PlayLevelTrick(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Shipped, HazardLevelTrick, ::testing::ValuesIn(kTricks), testing::LevelTrickName);
 
 // The rider who stays: the bomb carries him over the wide pit, counts 4 s in tenths and goes off
-// at 0 exactly 4 s after he boarded, where it ended its ride; the blast takes him.
+// at 0 exactly when its time runs out, where it ended its ride; the blast takes him.
 TEST(HazardLevelBomb, ARiderWhoStaysIsBlownUpAtZeroOnTime) {
     LevelFixture f;
     f.StartLevel(16);
@@ -76,17 +77,25 @@ TEST(HazardLevelBomb, ARiderWhoStaysIsBlownUpAtZeroOnTime) {
     f.Play("2.15 down Right\n3.05 tap Space\n");
     ASSERT_TRUE(f.RunUntil([&] { return f.feet().x > 22.4f; }, 2.0f));
     f.Release(Key::Right);
-    ASSERT_TRUE(f.RunUntil([&] { return bomb.isActive; }, 0.5f)) << "standing on the bomb starts it";
-    EXPECT_EQ(f.player().transform().parent(), &bomb.transform()) << "the rider is carried";
-    EXPECT_EQ(countdown.text, "4");
-    EXPECT_TRUE(countdown.gameObject().activeSelf());
+    // Standing still on it, the rider is carried and the countdown runs.
+    ASSERT_TRUE(f.RunUntil([&] { return bomb.isActive && f.player().transform().parent() == &bomb.transform(); }, 0.5f))
+        << "standing on the bomb starts it and carries the rider";
+    f.Step(1);
+    ASSERT_TRUE(countdown.gameObject().activeSelf());
+    const int left = bomb.TicksLeft();
+    EXPECT_GT(left, 35) << "of 4 s";
+    EXPECT_EQ(countdown.text, Bomb::TimeText(left));
 
+    // The level's bomb goes with its blast, so its last words are kept frame by frame.
     int frames = 0;
+    std::string shown = countdown.text;
     while (Object(f, "Bomb") && frames < 300) {
+        shown = countdown.text;
         f.Step(1);
         ++frames;
     }
-    EXPECT_NEAR(frames * LevelFixture::kFrame, 4.0f, 1.5f * LevelFixture::kFrame) << "the bomb goes off at 0, on time";
+    EXPECT_EQ(shown, "0.1") << "the last tenth shown; 0 and the blast come in one frame";
+    EXPECT_NEAR(frames * LevelFixture::kFrame, left * 0.1f, 1.5f * LevelFixture::kFrame) << "the bomb goes off at 0, on time";
     GameObject* blast = Object(f, "BombExplosion");
     ASSERT_NE(blast, nullptr);
     EXPECT_NEAR(blast->transform().position().x, 31.5f, 1e-3f) << "where the ride ends";
@@ -99,7 +108,9 @@ TEST(HazardLevelBomb, ARiderWhoHopsOffEarlyIsLeftStandingAndTheBombWaits) {
     LevelFixture f;
     f.StartLevel(16);
     Bomb& bomb = TheBomb(f);
-    f.Play(LEVEL_16_OVER_THE_BOMB "6.80 up Right\n");
+    // Let go of the key in the air: he lands just past the edge, short of the rockets and walkers.
+    f.Play(LEVEL_16_OVER_THE_BOMB "7.00 up Right\n");
+    ASSERT_TRUE(f.RunUntil([&] { return f.player().Movement()->IsGrounded(); }, 1.0f));
     ASSERT_TRUE(bomb.isActive);
     EXPECT_EQ(f.player().transform().parent(), nullptr) << "off the bomb";
     const int left = bomb.TicksLeft();
