@@ -114,6 +114,21 @@ if(JF_XVFB_RUN)
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(window.house_ads_under_xvfb PROPERTIES LABELS services
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0;JF_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots" TIMEOUT 90)
+
+  # The road through every screen in a real window by mouse clicks at the buttons, on a desktop
+  # and a phone-shaped window; the PNGs are left in build/<preset>/screenshots to look at.
+  add_executable(tests_walk_window ${CMAKE_SOURCE_DIR}/tests/window/walk_window_test.cpp)
+  target_compile_options(tests_walk_window PRIVATE ${JF_WARNINGS})
+  target_include_directories(tests_walk_window PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(tests_walk_window PRIVATE jestfall_core GTest::gtest_main)
+  if(TARGET jestfall_content)
+    add_dependencies(tests_walk_window jestfall_content)
+  endif()
+  add_test(NAME window.walk_through_the_screens_under_xvfb
+    COMMAND sh -c "mkdir -p ${CMAKE_BINARY_DIR}/screenshots && ${JF_XVFB_RUN} -a -s '-screen 0 2560x1440x24' $<TARGET_FILE:tests_walk_window>"
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(window.walk_through_the_screens_under_xvfb PROPERTIES LABELS screens
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0;JF_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots" TIMEOUT 400)
 endif()
 
 # A level start is logged to the analytics file of the data directory.
