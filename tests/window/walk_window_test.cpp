@@ -68,7 +68,8 @@ void PushClick(Uint32 type, Vec2 pixels, float height) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
-// Every button on the screen whose rectangle leaves the window, one a line.
+// Every button on the screen whose rectangle leaves the window, one a line. The buttons of
+// level pages out of view lie wholly beyond a side on purpose and are left out.
 std::string ButtonsOutside(Scene& scene, Vec2 size) {
     UiSystem& ui = scene.System<UiSystem>();
     std::ostringstream out;
@@ -79,6 +80,7 @@ std::string ButtonsOutside(Scene& scene, Vec2 size) {
         if (!rect) continue;
         Vec3 corners[4];
         rect->GetWorldCorners(corners);
+        if (corners[0].x >= size.x || corners[2].x <= 0) continue;
         for (const Vec3& c : corners)
             if (c.x < -0.5f || c.y < -0.5f || c.x > size.x + 0.5f || c.y > size.y + 0.5f) {
                 out << ui.ControlPath(control) << " reaches (" << c.x << ", " << c.y << ")\n";
