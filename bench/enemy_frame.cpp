@@ -18,23 +18,17 @@
 #include "platform/prefs/memory_prefs.hpp"
 #include "platform/render/camera.hpp"
 
+#include "support/game_scene.hpp"
+
 namespace {
 
 constexpr int kBossLevel = 9;
 constexpr int kEnemies = 20;
 
-struct Arena {
-    jf::GameContent content;
-    std::unique_ptr<jf::Scene> scene = std::make_unique<jf::Scene>(1);
-
+struct Arena : jf::bench::GameScene {
     Arena() {
-        scene->SetService<jf::Prefs>(std::make_shared<jf::MemoryPrefs>());
-        content.Provide(*scene);
+        Start(kBossLevel);
         std::vector<jf::ContentError> errors;
-        if (!content.LoadSceneNow(*scene, "game", errors)) throw std::runtime_error(jf::JoinErrors(errors));
-        scene->Frame(0.02f);
-        jf::MapManager::Instance()->OnStart(kBossLevel - 1);
-        scene->Frame(0.02f);
         // The player watches from the top of the boss's back wall, out of every walker's way, so
         // the camera looks at the arena before it.
         jf::PlayerController& player = *jf::PlayerController::Instance();

@@ -22,33 +22,14 @@
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
 
+#include "support/game_scene.hpp"
+
 namespace {
 
 // The quickest of the solutions wins after about 6.1 s.
 constexpr int kRunFrames = 290;
 
-struct Game {
-    jf::GameContent content;
-    std::unique_ptr<jf::Scene> scene = std::make_unique<jf::Scene>(1);
-
-    Game() {
-        scene->SetService<jf::Prefs>(std::make_shared<jf::MemoryPrefs>());
-        content.Provide(*scene);
-        std::vector<jf::ContentError> errors;
-        if (!content.LoadSceneNow(*scene, "game", errors)) throw std::runtime_error(jf::JoinErrors(errors));
-        scene->Frame(0.02f);
-    }
-    /// Starts the level the way the screens do, with every key let go.
-    void Start(int level) {
-        for (int k = 0; k < static_cast<int>(jf::Key::Count); ++k)
-            scene->System<jf::Input>().Inject(jf::InputEvent::KeyUp(static_cast<jf::Key>(k)));
-        scene->Frame(0.02f);
-        jf::UserConfig::Instance()->SetLevel(level);
-        if (jf::InGameUI* hud = jf::UIManager::Instance()->ingameUI.Get()) hud->OnStart();
-        jf::MapManager::Instance()->OnStart(level - 1);
-        scene->Frame(0.02f);
-    }
-};
+using Game = jf::bench::GameScene;
 
 void BM_ExitLevelFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));

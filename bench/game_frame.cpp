@@ -18,24 +18,11 @@
 #include "platform/prefs/memory_prefs.hpp"
 #include "platform/ui/replay_player.hpp"
 
+#include "support/game_scene.hpp"
+
 namespace {
 
-struct Game {
-    jf::GameContent content;
-    std::unique_ptr<jf::Scene> scene = std::make_unique<jf::Scene>(1);
-
-    Game() {
-        scene->SetService<jf::Prefs>(std::make_shared<jf::MemoryPrefs>());
-        content.Provide(*scene);
-        std::vector<jf::ContentError> errors;
-        if (!content.LoadSceneNow(*scene, "game", errors)) throw std::runtime_error(jf::JoinErrors(errors));
-        scene->Frame(0.02f);
-    }
-    void Start(int level) {
-        jf::MapManager::Instance()->OnStart(level - 1);
-        scene->Frame(0.02f);
-    }
-};
+using Game = jf::bench::GameScene;
 
 void BM_Level1Frame(benchmark::State& state) {
     Game game;

@@ -15,21 +15,14 @@
 #include "platform/engine/scene.hpp"
 #include "platform/prefs/memory_prefs.hpp"
 
+#include "support/game_scene.hpp"
+
 namespace {
 
-struct Level {
-    jf::GameContent content;
-    std::unique_ptr<jf::Scene> scene = std::make_unique<jf::Scene>(1);
-
+struct Level : jf::bench::GameScene {
     /// Level `number` with the player put down with his feet at (`x`, `y`).
     Level(int number, float x, float y) {
-        scene->SetService<jf::Prefs>(std::make_shared<jf::MemoryPrefs>());
-        content.Provide(*scene);
-        std::vector<jf::ContentError> errors;
-        if (!content.LoadSceneNow(*scene, "game", errors)) throw std::runtime_error(jf::JoinErrors(errors));
-        scene->Frame(0.02f);
-        jf::MapManager::Instance()->OnStart(number - 1);
-        scene->Frame(0.02f);
+        Start(number);
         jf::PlayerController& player = *jf::PlayerController::Instance();
         player.transform().SetPosition({x, y, 0.0f});
         for (int i = 0; i < 100; ++i) scene->Frame(0.02f);
