@@ -30,11 +30,7 @@ namespace {
 using testing::LevelFixture;
 using testing::LevelTrickCase;
 
-GameObject& Find(LevelFixture& f, const char* name) {
-    GameObject* go = f.scene->Find(name);
-    if (!go) throw std::runtime_error(std::string("no object \"") + name + "\" in the level");
-    return *go;
-}
+using testing::Find;
 float Y(GameObject& go) { return go.transform().position().y; }
 /// The row of bricks that hangs over the first spot of level 13.
 GameObject& SkyBricks(LevelFixture& f) { return Find(f, "SkyBricks").transform().children().front()->gameObject(); }

@@ -21,11 +21,7 @@ namespace {
 using testing::LevelFixture;
 using testing::LevelTrickCase;
 
-GameObject& Find(LevelFixture& f, const char* name) {
-    GameObject* go = f.scene->Find(name);
-    if (!go) throw std::runtime_error(std::string("no object \"") + name + "\" in the level");
-    return *go;
-}
+using testing::Find;
 bool Gone(LevelFixture& f, const char* name) {
     GameObject* go = f.scene->Find(name);
     return !go || !go->activeInHierarchy();

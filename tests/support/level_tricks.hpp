@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "support/level_fixture.hpp"
@@ -24,6 +25,13 @@ struct LevelTrickCase {
     /// Whether the trick ends the attempt.
     bool kills;
 };
+
+/// The level's object named `name`; a level without it fails the test with its name.
+inline GameObject& Find(LevelFixture& f, const char* name) {
+    GameObject* go = f.scene->Find(name);
+    if (!go) throw std::runtime_error(std::string("no object \"") + name + "\" in the level");
+    return *go;
+}
 
 inline void PrintTo(const LevelTrickCase& trick, std::ostream* out) { *out << trick.title; }
 
