@@ -16,7 +16,6 @@
 #include "platform/render/virtual_camera.hpp"
 #include "platform/render/window.hpp"
 #include "platform/ui/ui_system.hpp"
-#include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
 
@@ -63,8 +62,6 @@ struct PictureStage : BlockWorld {
                   {0, 4});
         if (VirtualCamera* camera = MapManager::Instance()->camVirtual.Get()) camera->followOffset = {0, 4.0f, -10};
         UIManager::Instance()->ingameUI->OnStart();
-        // Played, not on the home screen.
-        if (HomeUI* home = HomeUI::Current()) home->gameObject().SetActive(false);
     }
     /// Draws what the player sees now into screenshots/`name`.png and returns its path.
     std::string Shoot(const std::string& name) {

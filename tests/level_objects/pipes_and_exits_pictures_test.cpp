@@ -19,7 +19,6 @@
 #include "platform/render/virtual_camera.hpp"
 #include "platform/render/window.hpp"
 #include "platform/ui/ui_system.hpp"
-#include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
 
