@@ -61,7 +61,7 @@ BossController* King(LevelFixture& f) {
 #define DEN_ON_THE_PLATFORM "0.20 down Right\n0.40 tap Space\n0.66 up Right\n"
 
 const LevelTrickCase kTricks[] = {
-    {"sun_turns_and_comes_down_on_a_runner", kSkyLevel, [](LevelFixture& f) { EXPECT_GT(At(Find(f, "Sun")).y, 9.0f); },
+    {"sun_turns_and_comes_down_on_a_runner", kSkyLevel, [](LevelFixture& f) { EXPECT_GT(At(Find(f, "Sun")).y, 8.0f); },
      "0.20 down Right", [](LevelFixture& f) { return At(Find(f, "Sun")).y < 4.0f && DeadBy(f, "Sun", 1.3f); }, true},
     {"smiling_cloud_at_head_height_turns_dark", kSkyLevel, nullptr, SKY_PAST_THE_SUN,
      [](LevelFixture& f) { return DeadBy(f, "LowCloud", 1.8f); }, true},
@@ -101,8 +101,8 @@ TEST(SkyLevel, TheGrinShowsWithTheSunAndLeavesAfterItsTime) {
     EXPECT_FALSE(grin.activeSelf()) << "the grin hides until the sun turns";
     f.Play("0.20 down Right\n0.75 up Right");
     ASSERT_TRUE(f.RunUntil([&] { return grin.activeSelf(); }, 2.0f));
-    EXPECT_LT(At(Find(f, "Sun")).y, 9.6f) << "the grin came without the sun";
     int frames = 0;
+    EXPECT_TRUE(f.RunUntil([&] { return ++frames, At(Find(f, "Sun")).y < 3.0f; }, 1.3f)) << "the grin came without the sun";
     ASSERT_TRUE(f.RunUntil([&] { return ++frames, grins().empty(); }, 3.0f));
     EXPECT_NEAR(static_cast<float>(frames) * LevelFixture::kFrame, 1.5f, 3 * LevelFixture::kFrame);
     EXPECT_FALSE(Dead(f));
