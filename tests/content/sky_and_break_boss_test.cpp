@@ -59,6 +59,8 @@ BossController* King(LevelFixture& f) {
 #define SKY_PAST_THE_SUN "0.20 down Right\n0.75 up Right\n2.00 down Right\n2.90 tap Space\n"
 // The den's solution up to the near end of the platform under the bar.
 #define DEN_ON_THE_PLATFORM "0.20 down Right\n0.40 tap Space\n0.66 up Right\n"
+// From there over the ground that gives way to the platform's far end.
+#define DEN_AT_THE_FAR_END DEN_ON_THE_PLATFORM "1.60 down Right\n1.62 tap Space\n2.02 up Right\n"
 
 const LevelTrickCase kTricks[] = {
     {"sun_turns_and_comes_down_on_a_runner", kSkyLevel, [](LevelFixture& f) { EXPECT_GT(At(Find(f, "Sun")).y, 8.0f); },
@@ -74,9 +76,9 @@ const LevelTrickCase kTricks[] = {
     {"middle_of_the_platform_gives_way", kDenLevel, nullptr, DEN_ON_THE_PLATFORM "1.60 down Right",
      [](LevelFixture& f) { return Gone(f, "FakeGround") && Dead(f) && f.feet().y < 1.0f; }, true},
     {"sun_comes_down_on_the_dens_roof", kDenLevel, nullptr,
-     DEN_ON_THE_PLATFORM "1.60 down Right\n1.62 tap Space\n2.02 up Right\n2.80 down Right\n2.82 tap Space",
+     DEN_AT_THE_FAR_END "2.80 down Right\n2.82 tap Space",
      [](LevelFixture& f) { return f.feet().x > 13.0f && DeadBy(f, "Sun", 1.3f); }, true},
-    {"king_stands_in_front_of_his_flag", kDenLevel, nullptr, DEN_ON_THE_PLATFORM "1.60 down Right\n1.62 tap Space",
+    {"king_stands_in_front_of_his_flag", kDenLevel, nullptr, DEN_AT_THE_FAR_END "2.60 down Right\n2.66 up Right\n3.20 down Right",
      [](LevelFixture& f) {
          BossController* king = King(f);
          return king && !king->isDie && Dead(f) && f.feet().x < At(Find(f, "Goal")).x - 1.0f &&
