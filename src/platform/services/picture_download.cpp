@@ -36,7 +36,7 @@ PictureOutcome DownloadPicture(const std::string& url, PictureLimits limits, con
 PictureDownloader::PictureDownloader(std::shared_ptr<MainThreadQueue::Inbox> inbox_) : inbox(std::move(inbox_)) {}
 
 PictureDownloader::~PictureDownloader() {
-    CallOff();
+    for (Worker& w : workers) w.cancel->store(true);
     for (Worker& w : workers) w.thread.join();
 }
 
@@ -74,7 +74,7 @@ void PictureDownloader::Start(const std::string& url, PictureLimits limits, Done
         SDL_TLSCleanup();
         finished->store(true);
     });
-    workers.push_back({std::move(thread), std::move(finished)});
+    workers.push_back({std::move(thread), std::move(cancel), std::move(finished)});
 }
 
 }  // namespace jf

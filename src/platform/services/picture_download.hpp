@@ -37,7 +37,7 @@ public:
 
     /// Hands outcomes back through `inbox`; a headless run waits for each before its next frame.
     explicit PictureDownloader(std::shared_ptr<MainThreadQueue::Inbox> inbox);
-    /// Calls off the download under way and waits for every worker.
+    /// Calls off every download and waits for the workers.
     ~PictureDownloader();
     PictureDownloader(const PictureDownloader&) = delete;
     PictureDownloader& operator=(const PictureDownloader&) = delete;
@@ -52,6 +52,7 @@ public:
 private:
     struct Worker {
         std::thread thread;
+        std::shared_ptr<std::atomic<bool>> cancel;
         std::shared_ptr<std::atomic<bool>> finished;
     };
     void JoinFinished();
