@@ -10,6 +10,7 @@
 #include "platform/prefs/prefs.hpp"
 #include "services/analytics_manager.hpp"
 #include "services/max_manager.hpp"
+#include "services/promotion_manager.hpp"
 
 namespace jf {
 namespace {

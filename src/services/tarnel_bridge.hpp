@@ -11,13 +11,14 @@
 #include "platform/engine/handle.hpp"
 #include "platform/engine/listener_list.hpp"
 #include "platform/engine/math.hpp"
-#include "services/promotion_manager.hpp"
 
 namespace jf {
 
 class AnalyticsManager;
 class MaxManager;
 class Prefs;
+class PromotionManager;
+enum class CrossPromotionPosition;
 
 /// The single facade of the run: the first one created stays for the whole run (it survives
 /// scene loads); any later one destroys its own scene object when it is created.
