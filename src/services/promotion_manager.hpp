@@ -106,8 +106,8 @@ struct PromotionSettings {
 /// The file name of the banner's settings in content/config/.
 inline constexpr std::string_view kPromotionFileName = "promotion.json";
 
-/// Reads the banner's settings from `file` (`label` names it in messages). A missing file is no
-/// banner. A file with problems gives nothing and errors naming the file and the field.
+/// Reads the banner's settings from `file` (`label` names it in messages). A file that cannot be
+/// read or has problems gives nothing, and errors naming the file and the field.
 std::optional<PromotionSettings> ReadPromotionSettings(const std::filesystem::path& file, const std::string& label,
                                                        std::vector<ContentError>& errors);
 
