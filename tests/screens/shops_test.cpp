@@ -56,7 +56,9 @@ struct ShopGame {
     std::unique_ptr<Scene> scene = std::make_unique<Scene>(1);
     testing::RecordingAudioSource* effects = nullptr;
 
-    explicit ShopGame(HouseAdAutoplay autoplay = HouseAdAutoplay::Reward) {
+    /// `store`, when given, holds the progress of an earlier run.
+    explicit ShopGame(HouseAdAutoplay autoplay = HouseAdAutoplay::Reward, std::shared_ptr<MemoryPrefs> store = nullptr) {
+        if (store) prefs = std::move(store);
         std::string text, problem;
         EXPECT_TRUE(ReadContentFile(content.contentDir() + "/config/ads.json", text, problem)) << problem;
         std::vector<ContentError> errors;
@@ -379,8 +381,16 @@ TEST(Cards, UsingPandaAfterTwentyWinsKeepsItMarkedAtTheNextOpening) {
     EXPECT_TRUE(g.HasLook(0, Look::Unlocked));
     g.Tap("ShopUI:BtnBack");
     g.OpenShop(eTypeShop::Character);
-    EXPECT_TRUE(g.HasLook(3, Look::InUse)) << "the player must see that Panda is worn";
+    EXPECT_TRUE(g.HasLook(3, Look::InUse));
     EXPECT_TRUE(g.HasLook(0, Look::Unlocked));
+    // The next run of the game: Panda's card decides from the wins again, and still shows that
+    // Panda is worn.
+    std::shared_ptr<MemoryPrefs> store = g.prefs;
+    g.scene.reset();
+    ShopGame next(HouseAdAutoplay::Reward, store);
+    next.OpenShop(eTypeShop::Character);
+    EXPECT_TRUE(next.HasLook(3, Look::InUse)) << "the player must see that Panda is worn";
+    EXPECT_TRUE(next.HasLook(0, Look::Unlocked));
 }
 
 TEST(Cards, UseOnTheCardInUseKeepsItMarked) {
