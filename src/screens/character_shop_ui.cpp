@@ -32,7 +32,7 @@ bool WatchedFor(int id) { return id == 1 || id == 2; }
 }  // namespace
 
 ShopUI* CharacterShopUI::Shop() {
-    UIManager* ui = UIManager::Instance();
+    UIManager* ui = UIManager::Registered();
     return ui ? ui->shopUI.Get() : nullptr;
 }
 

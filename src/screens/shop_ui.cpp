@@ -25,7 +25,7 @@ void SetShown(const ObjectRef& ref, bool shown) {
 }  // namespace
 
 void OpenShop(eTypeShop tab) {
-    if (UIManager* ui = UIManager::Instance())
+    if (UIManager* ui = UIManager::Registered())
         if (ShopUI* shop = ui->shopUI.Get()) shop->OnStart(tab);
 }
 
@@ -87,7 +87,7 @@ void ShopUI::FreeKeyReward() {
 }
 
 void ShopUI::PressedBack() {
-    UIManager* ui = UIManager::Instance();
+    UIManager* ui = UIManager::Registered();
     LevelSelectUI* select = ui ? ui->levelSelectUI.Get() : nullptr;
     if (EconomyUI* keys = EconomyUI::Current()) {
         if (select && select->gameObject().activeInHierarchy()) keys->OnStartSelectMap();
