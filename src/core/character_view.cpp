@@ -15,7 +15,10 @@ namespace jf {
 int CharacterView::SkinIndex() const {
     if (!isPlayer) return 0;
     UserConfig* config = UserConfig::Instance();
-    return config ? config->SkinUsing() : 0;
+    const int skin = config ? config->SkinUsing() : 0;
+    // A damaged store may name a character the game does not have: the first one plays, rather
+    // than no picture at all.
+    return skin >= 0 && skin < static_cast<int>(graphics.size()) ? skin : 0;
 }
 
 SkeletonAnimation* CharacterView::SkeletonCharacter() {

@@ -433,6 +433,23 @@ TEST(Cards, TheCharacterPutInUseIsWornFromTheNextLevelStart) {
     }
 }
 
+TEST(Cards, AWornCharacterTheGameDoesNotHavePlaysAsGorvin) {
+    for (int stored : {4, 42, -1}) {
+        SCOPED_TRACE(stored);
+        ShopGame g;
+        g.config().SetSkinUsing(stored);
+        g.OpenSelection();
+        g.Tap("LevelSelectUI/Pages/Page0/Level1");
+        g.Run(1.0);
+        ASSERT_NE(MapManager::Instance()->currentMap.Get(), nullptr);
+        CharacterView& view = *PlayerController::Instance()->gameObject().GetComponent<CharacterView>();
+        ASSERT_EQ(view.graphics.size(), 4u);
+        for (int skin = 0; skin < 4; ++skin)
+            EXPECT_EQ(ShopGame::Shown(view.graphics[static_cast<std::size_t>(skin)]), skin == 0) << "skin " << skin;
+        EXPECT_NE(view.SkeletonCharacter(), nullptr);
+    }
+}
+
 // --- Scene data ------------------------------------------------------------------------
 
 TEST(ShopScene, AMissingCardFieldIsReportedWithItsFileObjectAndField) {
