@@ -14,6 +14,8 @@ public:
 
     /// Switches the home screen off and opens the level selection.
     void PressedPlayBtn();
+    /// Opens the settings in their home variant.
+    void PressedSettingBtn();
 
 protected:
     void Awake() override;

@@ -16,6 +16,8 @@
 #include "screens/home_ui.hpp"
 #include "screens/level_ui.hpp"
 #include "screens/scroll_center_on_child.hpp"
+#include "screens/setting_ui.hpp"
+#include "screens/ui_manager.hpp"
 #include "services/economy_ui.hpp"
 
 namespace jf {
@@ -140,6 +142,11 @@ void LevelSelectUI::PressedBackBtn() {
     if (HomeUI* home = HomeUI::Current()) home->gameObject().SetActive(true);
 }
 
+void LevelSelectUI::PressedSettingBtn() {
+    if (UIManager* ui = UIManager::Instance())
+        if (SettingUI* settings = ui->settingUI.Get()) settings->OnStart(true);
+}
+
 void LevelSelectUI::AskUnlockLevel(int level) {
     if (GameObject* dialog = ask.Get()) dialog->SetActive(true);
     if (Transform* popup = askPopup.Get()) {
@@ -198,7 +205,8 @@ void RegisterLevelSelectUI(Registry& r) {
         .Required("ask", &LevelSelectUI::ask)
         .Required("askPopup", &LevelSelectUI::askPopup)
         .Method("OnStart", &LevelSelectUI::OnStart)
-        .Method("PressedBackBtn", &LevelSelectUI::PressedBackBtn);
+        .Method("PressedBackBtn", &LevelSelectUI::PressedBackBtn)
+        .Method("PressedSettingBtn", &LevelSelectUI::PressedSettingBtn);
 }
 
 }  // namespace jf

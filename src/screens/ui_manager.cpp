@@ -7,6 +7,8 @@
 #include "screens/in_game_ui.hpp"
 #include "screens/level_select_ui.hpp"
 #include "screens/lose_ui.hpp"
+#include "screens/rate_ui.hpp"
+#include "screens/setting_ui.hpp"
 #include "screens/transition_ui.hpp"
 #include "screens/win_ui.hpp"
 
@@ -32,12 +34,15 @@ void RegisterScreenRegistryAndHud(Registry& r) {
     RegisterInGameUI(r);
     RegisterTransitionUI(r);
     RegisterWinAndLoseScreens(r);
+    RegisterSettingAndRating(r);
     r.Component<UIManager>("UIManager")
         .Field("canDestroyOnLoad", &UIManager::canDestroyOnLoad)
         .Required("levelSelectUI", &UIManager::levelSelectUI)
         .Required("ingameUI", &UIManager::ingameUI)
         .Required("loseUI", &UIManager::loseUI)
         .Required("winUI", &UIManager::winUI)
+        .Required("settingUI", &UIManager::settingUI)
+        .Required("rateUI", &UIManager::rateUI)
         .Method("OnPointDownBtn", &UIManager::OnPointDownBtn)
         .Method("OnPointUpBtn", &UIManager::OnPointUpBtn);
 }

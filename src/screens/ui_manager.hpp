@@ -9,6 +9,8 @@ namespace jf {
 class InGameUI;
 class LevelSelectUI;
 class LoseUI;
+class RateUI;
+class SettingUI;
 class Transform;
 class WinUI;
 
@@ -24,6 +26,10 @@ public:
     ComponentRef<LoseUI> loseUI;
     /// The win screen.
     ComponentRef<WinUI> winUI;
+    /// The settings, home and in-game variants.
+    ComponentRef<SettingUI> settingUI;
+    /// The rate prompt.
+    ComponentRef<RateUI> rateUI;
 
     /// Press feedback for controls that are no AnimatedButton: shrinks `tf` to 0.9.
     void OnPointDownBtn(Ref<Transform> tf);
