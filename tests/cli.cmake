@@ -156,11 +156,13 @@ jf_cli_test(cli.home_screen_leads_into_level_1 screens
 jf_cli_test(cli.walk_from_home_through_level_1 screens "\"level\":1,\"outcome\":\"won\".*\"Key\":2,\"LevelPlay\":1,\"LevelUnlock\":\"AQEAAAA=\",\"LevelWin\":\"AQEAAAA=\""
   "tests/screens/walk_from_home.sh ${JF_GAME} content ${JF_RUNS}/walk_from_home")
 
-# The whole road through the screens by button paths (tests/screens/walk_through.sh): after it
-# the settings hold exactly one win of level 1, its two keys less the one that unlocked level 2,
-# level 2 as the level played and one death, and the lose screen's replay plays level 2 again.
+# The whole road through the screens by button paths (tests/screens/walk_through.sh): after its
+# first run the settings hold exactly one win of level 1, its two keys less the one that
+# unlocked level 2, level 2 as the level played and one death, and the lose screen's replay
+# plays level 2 again. The music switched off in the home settings is still off after the next
+# start of the game, and the tenth win's rate prompt opens the store page.
 jf_cli_test(cli.walk_through_the_screens screens
-  "\"level\":2,\"outcome\":\"timeout\".*\n\\{\"AmountDie\":1,\"IsFirstPlay\":1,\"Key\":1,\"LevelPlay\":2,\"LevelUnlock\":\"AQEAAAACAAAA\",\"LevelWin\":\"AQEAAAA=\",\"Music\":1,\"SkinUnlock\":\"AQAAAAA=\",\"SoundFx\":1,\"TimeShowAds\":45.0\\}"
+  "\"level\":2,\"outcome\":\"timeout\".*\n\\{\"AmountDie\":1,\"IsFirstPlay\":1,\"Key\":1,\"LevelPlay\":2,\"LevelUnlock\":\"AQEAAAACAAAA\",\"LevelWin\":\"AQEAAAA=\",\"Music\":1,\"SkinUnlock\":\"AQAAAAA=\",\"SoundFx\":1,\"TimeShowAds\":45.0\\}.*\"level\":2,\"outcome\":\"timeout\"[^\n]*\n\\{[^\n]*\"Music\":0,.*\"level\":9,\"outcome\":\"won\"[^\n]*\n[^\n]*\"level\":10,\"links\":\\[\"https://jestfall.example/store\"\\],\"outcome\":\"won\""
   "tests/screens/walk_through.sh ${JF_GAME} content ${JF_RUNS}/walk_through")
 
 # A headless level run ends once its win screen has done its work: the settings then hold the
