@@ -170,9 +170,10 @@ class Switch : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(Switch, FlipsByOneRuleAndIsStoredAtOnce) {
     const SwitchCase& c = GetParam();
-    Game g;
-    g.game.prefs->SetInt(c.key, c.before);
-    Game again(g.game.prefs);  // the stored value as a start of the game reads it
+    auto stored = std::make_shared<MemoryPrefs>();
+    { Game first(stored); }  // a first start fills the store
+    stored->SetInt(c.key, c.before);
+    Game again(stored);  // the stored value as the next start of the game reads it
     again.Tap("Home:BtnSetting");
     again.Run(0.6);
     again.Tap(std::string("SettingUI/Popup/") + c.control + "/Btn");
@@ -322,8 +323,8 @@ protected:
 
 TEST(SettingUI, RestartPlaysTheLevelAgainAtFullBlackInItsOrder) {
     Game g;
-    g.config().soundIngame = true;  // the next level start plays the second track
     g.SettingsInLevel(3);
+    g.config().soundIngame = true;  // the next level start plays the second track
     MapController* before = g.Map();
     InGameUI& hud = *UIManager::Instance()->ingameUI;
     hud.openDoorBtn->SetActive(true);
