@@ -322,3 +322,13 @@ jf_cli_test(cli.ads_settings_problem_is_named services ""
    && ${JF_GAME} --headless --level 1 --max-seconds 1 --ads test --data-dir broken_ads.test > /dev/null \
    && JESTFALL_ADS=sometimes ${JF_GAME} --headless --level 1 --max-seconds 1 --data-dir broken_ads.env 2> env.err > /dev/null \
    && grep -q 'JESTFALL_ADS=sometimes is none of normal, test and test-closed' env.err")
+
+# A store page that is no web address is reported with its file and field, the game plays on
+# and its rate prompt opens nothing; the content check says the same.
+string(REPLACE NAME broken_store JF_COPY_BROKEN_STORE "${JF_COPY}")
+jf_cli_test(cli.store_page_problem_is_named screens ""
+  "${JF_COPY_BROKEN_STORE} && cd ${JF_RUNS}/copies && printf '{\"storeUrl\": \"market://details?id=jestfall\"}' > broken_store/config/store.json \
+   && ${JF_GAME} --headless --level 1 --max-seconds 1 --content-dir broken_store --data-dir broken_store.data > broken_store.out 2> broken_store.err \
+   && grep -q 'store.json: field \"storeUrl\": \"market://details?id=jestfall\" is not an http:// or https:// address' broken_store.err \
+   && grep -q 'the rate prompt opens no store page' broken_store.err && grep -q '\"outcome\"' broken_store.out \
+   && ! ${JF_GAME} --check-content broken_store > check_store.out && grep -q 'store.json: field \"storeUrl\"' check_store.out")

@@ -313,6 +313,7 @@ struct SettingsCase {
     void (*before)(PlayerController&);
     bool opens;
 };
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.title; }
 
 class SettingsButton : public ::testing::TestWithParam<SettingsCase> {};
 
