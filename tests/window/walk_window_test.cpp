@@ -1,6 +1,6 @@
 // The newcomer's road through the screens in a real window, every button pressed by a mouse
 // click at its place on the screen and the keys pressed through SDL's own event queue: home,
-// Play, the level selection, level 1 played by its solution, the win screen, next, level 2
+// its settings with the music switched off, Play, the level selection, level 1 played by its solution, the win screen, next, level 2
 // unlocked for a key, a run into its first trick, the lose screen and its replay. Each screen
 // is pictured and all its buttons must lie inside the window, on a desktop window and on a
 // phone's. Run under a virtual X server (tests/cli.cmake); the pictures go to the folder given
@@ -123,7 +123,10 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
     ASSERT_TRUE(content.LoadSceneNow(scene, "game", errors)) << errors.front().What();
 
     const std::vector<Stop> road = {
-        {"home", "Home:BtnPlay"},
+        {"home", "Home:BtnSetting"},
+        {"settings_home", "SettingUI/Popup/Music/Btn"},
+        {"settings_home_music_off", "SettingUI/Popup/Home/BtnDone"},
+        {"home_after_settings", "Home:BtnPlay"},
         {"level_select", "LevelSelectUI/Pages/Page0/Level1"},
         {"level_1", nullptr},
         {"win", "WinUI/Popup/BtnNext"},
@@ -134,6 +137,8 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
         {"lose", "LoseUI/Popup/BtnReplay"},
         {"level_2_again", nullptr},
     };
+    // The stops where a level plays.
+    const std::size_t level1 = 5, level2 = 10, level2Again = 12;
     const std::string prefix = PictureDir() + "/walk_" + std::to_string(window.width) + "x" +
                                std::to_string(window.height) + "_";
     std::size_t at = 0;
@@ -162,7 +167,7 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
             // A level: it starts when a new map is in play.
             if (levelStart < 0.0) {
                 // (the replay may start the same map again)
-                if (!map || (map == lastMap.Get() && at != 9)) return false;
+                if (!map || (map == lastMap.Get() && at != level2Again)) return false;
                 lastMap = maps->currentMap;
                 // One physics step a frame while the level plays, as in a headless run: the
                 // solution's steps then land where they do there, however slow the frames are.
@@ -175,7 +180,7 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
                 app->ScheduleScreenshot(prefix + stop.picture + ".png", now);
                 pictured = true;
             }
-            if (at == 2) {
+            if (at == level1) {
                 // Level 1 by its solution's key steps, then Right held until the win screen.
                 while (nextKey < solution.steps.size() && solution.steps[nextKey].time <= t) {
                     const ReplayStep& step = solution.steps[nextKey++];
@@ -184,7 +189,7 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
                     if (step.key == Key::Right) holding = step.action == ReplayStep::Action::KeyDown;
                 }
                 if (!ui.FindControl(road[at + 1].control)) return false;
-            } else if (at == 7) {
+            } else if (at == level2) {
                 // Level 2: run right into its first trick until the lose screen comes.
                 if (!holding && t > 0.5) {
                     PushKey(SDL_KEYDOWN, Key::Right);
@@ -252,6 +257,8 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
     EXPECT_EQ(config->levelUnlock, (std::vector<int>{1, 2}));
     EXPECT_EQ(config->AmountDie(), 1);
     EXPECT_EQ(config->Level(), 2);
+    EXPECT_EQ(config->Music(), 0) << "switched off in the home settings";
+    EXPECT_EQ(prefs->GetInt("Music"), 0);
     EXPECT_EQ(prefs->GetInt("Key"), 1) << "the keys are stored too";
 }
 
