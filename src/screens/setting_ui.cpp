@@ -11,6 +11,7 @@
 #include "platform/tween/tween_system.hpp"
 #include "platform/tween/value_tweens.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "screens/animated_button.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/level_select_ui.hpp"
@@ -34,6 +35,13 @@ int Flipped(int value) { return value == 1 ? 0 : 1; }
 bool SettingUI::isOpen() const { return gameObject().activeSelf(); }
 
 void SettingUI::OnStart(bool isHome) {
+    // The panel's first button takes the keys when it shows; a keyboard player gets back the
+    // control of the screen below once it closes.
+    if (!isOpen())
+        if (UiSystem* ui = scene().FindSystem<UiSystem>()) {
+            GameObject* chosen = ui->selected();
+            selectedBefore = chosen ? chosen->Self() : ObjectRef{};
+        }
     gameObject().SetActive(true);
     if (RectTransform* panel = popup.Get()) {
         // A slide out still running would switch the reopened screen off.
@@ -53,6 +61,16 @@ void SettingUI::OnStart(bool isHome) {
     homeVariant = isHome;
     Show(home, isHome);
     Show(ingame, !isHome);
+}
+
+void SettingUI::OnDisable() {
+    GameObject* back = selectedBefore.Get();
+    selectedBefore = {};
+    UiSystem* ui = scene().FindSystem<UiSystem>();
+    if (!ui || !back || !back->activeInHierarchy()) return;
+    // Only a choice inside the panel is handed back: a screen opened since has chosen its own.
+    GameObject* chosen = ui->selected();
+    if (!chosen || &chosen->transform() == &transform() || chosen->transform().IsChildOf(transform())) ui->Select(back);
 }
 
 void SettingUI::UpdateSoundIndicators() {

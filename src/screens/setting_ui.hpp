@@ -69,11 +69,16 @@ public:
     /// True while the in-game controls are the ones shown.
     bool isIngame() const { return !homeVariant; }
 
+protected:
+    void OnDisable() override;
+
 private:
     void UpdateSoundIndicators();
     void UpdateMusicIndicators();
 
     bool homeVariant = true;
+    /// The control the keys had chosen before the panel took them; they go back to it.
+    ObjectRef selectedBefore;
 };
 
 }  // namespace jf

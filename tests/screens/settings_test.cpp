@@ -281,6 +281,21 @@ TEST(SettingUI, CloseSlidesOutWhileResumeSwitchesOffAtOnce) {
     EXPECT_NEAR(g.PanelAt().y, 67.0f, 1e-3f);
 }
 
+TEST(SettingUI, TheKeysGoBackToTheScreenBelowOnceClosed) {
+    Game g;
+    GameObject* play = g.ui().selected();
+    ASSERT_NE(play, nullptr) << "Enter plays from the home screen";
+    g.Tap("Home:BtnSetting");
+    g.Run(0.6);
+    EXPECT_NE(g.ui().selected(), play) << "the panel's first button has the keys";
+    g.Key(jf::Key::Return);  // done
+    g.Run(0.6);
+    ASSERT_FALSE(g.settings().isOpen());
+    EXPECT_EQ(g.ui().selected(), play);
+    g.Key(jf::Key::Return);
+    EXPECT_TRUE(Game::Open(UIManager::Instance()->levelSelectUI.Get()));
+}
+
 TEST(SettingUI, ThePlayGoesOnUnderTheSettings) {
     Game g;
     g.SettingsInLevel();
