@@ -9,17 +9,33 @@
 #include "platform/services/store_page.hpp"
 #include "platform/tween/transform_tweens.hpp"
 #include "platform/tween/tween.hpp"
+#include "platform/ui/ui_system.hpp"
 
 namespace jf {
 
 void RateUI::OnStart() {
     closing = false;
+    // OK takes the keys when the prompt shows; the win screen gets them back once it closes.
+    if (!gameObject().activeSelf())
+        if (UiSystem* ui = scene().FindSystem<UiSystem>()) {
+            GameObject* chosen = ui->selected();
+            selectedBefore = chosen ? chosen->Self() : ObjectRef{};
+        }
     gameObject().SetActive(true);
     if (Transform* panel = popup.Get()) {
         // A closing tween still running would switch the reopened prompt off.
         DOKill(*panel);
         DOScale(*panel, Vec3{1, 1, 1}, kScaleSeconds).SetEase(Ease::OutBack);
     }
+}
+
+void RateUI::OnDisable() {
+    GameObject* back = selectedBefore.Get();
+    selectedBefore = {};
+    UiSystem* ui = scene().FindSystem<UiSystem>();
+    if (!ui || !back || !back->activeInHierarchy()) return;
+    GameObject* chosen = ui->selected();
+    if (!chosen || &chosen->transform() == &transform() || chosen->transform().IsChildOf(transform())) ui->Select(back);
 }
 
 void RateUI::Star(int index) {

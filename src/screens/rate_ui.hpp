@@ -37,10 +37,15 @@ public:
     /// Closes the prompt.
     void PressNo();
 
+protected:
+    void OnDisable() override;
+
 private:
     void Close();
 
     bool closing = false;
+    /// The control the keys had chosen before the prompt took them; they go back to it.
+    ObjectRef selectedBefore;
 };
 
 }  // namespace jf

@@ -490,10 +490,13 @@ TEST_P(Rating, OpensOnTheTenthDistinctWinOnly) {
     if (!c.prompt) return;
     g.Run(0.3);
     EXPECT_FLOAT_EQ(g.rate().popup->localScale().x, 1.0f);
+    GameObject* next = g.game.scene->System<UiSystem>().FindControl("WinUI/Popup/BtnNext");
+    EXPECT_NE(g.ui().selected(), next) << "OK has the keys";
     g.Tap("RateUI/Popup/BtnNo");
     g.Run(0.3);
     EXPECT_FALSE(Game::Open(&g.rate()));
     EXPECT_TRUE(GameFixture::WinScreenOpen()) << "the win screen stays, independent of the prompt";
+    EXPECT_EQ(g.ui().selected(), next) << "and gets the keys back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
