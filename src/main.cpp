@@ -106,6 +106,10 @@ public:
         line["seconds"] = std::round(seconds * 100.0) / 100.0;
         line["deaths"] = deaths;
         line["coins"] = coins;
+        // The links the run kept instead of opening them (the store page behind the rate prompt).
+        if (const auto* kept = dynamic_cast<const KeptLinks*>(app.scene().Service<LinkOpener>());
+            kept && !kept->opened().empty())
+            line["links"] = kept->opened();
         return line.dump();
     }
 

@@ -156,13 +156,14 @@ jf_cli_test(cli.home_screen_leads_into_level_1 screens
 jf_cli_test(cli.walk_from_home_through_level_1 screens "\"level\":1,\"outcome\":\"won\".*\"Key\":2,\"LevelPlay\":1,\"LevelUnlock\":\"AQEAAAA=\",\"LevelWin\":\"AQEAAAA=\""
   "tests/screens/walk_from_home.sh ${JF_GAME} content ${JF_RUNS}/walk_from_home")
 
-# The whole road through the screens by button paths (tests/screens/walk_through.sh): after it
-# the settings hold the free key's video (Nekoshi earned and worn), exactly one win of level 1,
-# its two keys and the free one less the one that unlocked level 2, level 2 as the level played
-# and one death; the lose screen's replay plays level 2 again, and every level starts with
-# Nekoshi.
+# The whole road through the screens by button paths (tests/screens/walk_through.sh): after its
+# first run the settings hold the free key's video (Nekoshi earned and worn), exactly one win of
+# level 1, its two keys and the free one less the one that unlocked level 2, level 2 as the
+# level played and one death; the lose screen's replay plays level 2 again, and every level
+# starts with Nekoshi. The music switched off in the home settings is still off after the next
+# start of the game, and the tenth win's rate prompt opens the store page.
 jf_cli_test(cli.walk_through_the_screens screens
-  "\"level\":2,\"outcome\":\"timeout\".*\n\\{\"AmountDie\":1,\"IsFirstPlay\":1,\"Key\":2,\"LevelPlay\":2,\"LevelUnlock\":\"AQEAAAACAAAA\",\"LevelWin\":\"AQEAAAA=\",\"Music\":1,\"SkinUnlock\":\"AQAAAAABAAAA\",\"SkinUsing\":1,\"SoundFx\":1,\"TimeShowAds\":45.0,\"WatchAds\":1\\}\n\"event\":\"play_character_nekoshi\"\n\"event\":\"play_character_nekoshi\"\n\"event\":\"play_character_nekoshi\"\n$"
+  "\"level\":2,\"outcome\":\"timeout\".*\n\\{\"AmountDie\":1,\"IsFirstPlay\":1,\"Key\":2,\"LevelPlay\":2,\"LevelUnlock\":\"AQEAAAACAAAA\",\"LevelWin\":\"AQEAAAA=\",\"Music\":1,\"SkinUnlock\":\"AQAAAAABAAAA\",\"SkinUsing\":1,\"SoundFx\":1,\"TimeShowAds\":45.0,\"WatchAds\":1\\}\n\"event\":\"play_character_nekoshi\"\n\"event\":\"play_character_nekoshi\"\n\"event\":\"play_character_nekoshi\"\n.*\"level\":2,\"outcome\":\"timeout\"[^\n]*\n\\{[^\n]*\"Music\":0,.*\"level\":9,\"outcome\":\"won\"[^\n]*\n[^\n]*\"level\":10,\"links\":\\[\"https://jestfall.example/store\"\\],\"outcome\":\"won\""
   "tests/screens/walk_through.sh ${JF_GAME} content ${JF_RUNS}/walk_through")
 
 # A headless level run ends once its win screen has done its work: the settings then hold the
@@ -322,3 +323,13 @@ jf_cli_test(cli.ads_settings_problem_is_named services ""
    && ${JF_GAME} --headless --level 1 --max-seconds 1 --ads test --data-dir broken_ads.test > /dev/null \
    && JESTFALL_ADS=sometimes ${JF_GAME} --headless --level 1 --max-seconds 1 --data-dir broken_ads.env 2> env.err > /dev/null \
    && grep -q 'JESTFALL_ADS=sometimes is none of normal, test and test-closed' env.err")
+
+# A store page that is no web address is reported with its file and field, the game plays on
+# and its rate prompt opens nothing; the content check says the same.
+string(REPLACE NAME broken_store JF_COPY_BROKEN_STORE "${JF_COPY}")
+jf_cli_test(cli.store_page_problem_is_named screens ""
+  "${JF_COPY_BROKEN_STORE} && cd ${JF_RUNS}/copies && printf '{\"storeUrl\": \"market://details?id=jestfall\"}' > broken_store/config/store.json \
+   && ${JF_GAME} --headless --level 1 --max-seconds 1 --content-dir broken_store --data-dir broken_store.data > broken_store.out 2> broken_store.err \
+   && grep -q 'store.json: field \"storeUrl\": \"market://details?id=jestfall\" is not an http:// or https:// address' broken_store.err \
+   && grep -q 'the rate prompt opens no store page' broken_store.err && grep -q '\"outcome\"' broken_store.out \
+   && ! ${JF_GAME} --check-content broken_store > check_store.out && grep -q 'store.json: field \"storeUrl\"' check_store.out")

@@ -24,6 +24,12 @@ GameContent::GameContent(std::string contentDir, std::string builtDir) : dir(std
     RegisterEngineComponents(*reg, assets, layerTable);
     RegisterGameComponents(*reg);
     templates = std::make_shared<TemplateLibrary>(*reg, dir);
+    const std::string storeFile = dir + "/config/" + std::string(kStorePageFileName);
+    std::vector<ContentError> storeErrors;
+    if (!LoadStorePage(storeFile, storeFile, *store, storeErrors)) {
+        for (const ContentError& e : storeErrors) Log::Error(e.What());
+        Log::Error("the rate prompt opens no store page");
+    }
 }
 
 GameContent::~GameContent() = default;
@@ -33,6 +39,7 @@ void GameContent::Provide(Scene& scene) const {
     scene.SetService<AudioClips>(assets.clips);
     scene.SetService<SkeletonLibrary>(assets.skeletons);
     scene.SetService<TemplateLibrary>(templates);
+    scene.SetService<StorePage>(store);
     scene.System<PhysicsWorld>().SetLayers(layerTable);
     scene.System<SceneLoader>().SetBuildScenes({"loading", "game"});
 }

@@ -11,6 +11,7 @@
 #include "platform/content/engine_components.hpp"
 #include "platform/content/registry.hpp"
 #include "platform/physics/layers.hpp"
+#include "platform/services/store_page.hpp"
 
 namespace jf {
 
@@ -36,9 +37,11 @@ public:
     const std::shared_ptr<TemplateLibrary>& library() const { return templates; }
     /// The content folder.
     const std::string& contentDir() const { return dir; }
+    /// The game's store page (config/store.json); none when the file has problems.
+    const StorePage& storePage() const { return *store; }
 
-    /// Gives `scene` the asset registries, the template library, the physics layers and the
-    /// build order of the scenes ("loading", then "game").
+    /// Gives `scene` the asset registries, the template library, the physics layers, the store
+    /// page and the build order of the scenes ("loading", then "game").
     void Provide(Scene& scene) const;
     /// Builds scene `name` (of scenes/) into `scene` now, replacing what does not survive scene
     /// loads; false with `errors` when the file has problems (then nothing was changed).
@@ -50,6 +53,7 @@ private:
     Layers layerTable;
     std::unique_ptr<Registry> reg;
     std::shared_ptr<TemplateLibrary> templates;
+    std::shared_ptr<StorePage> store = std::make_shared<StorePage>();
 };
 
 }  // namespace jf

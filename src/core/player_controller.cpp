@@ -104,6 +104,7 @@ void PlayerController::OnDie() {
         rb->velocity = {};
         rb->AddForce({0.0f, 1050.0f});  // a hop up, then a fall through the level
     }
+    EndScreens::CloseMenus();
     Invoke("ShowLosePanel", 1.0f, [this] { ShowLosePanel(); });
     StopAllRoutines();
 }

@@ -7,6 +7,7 @@
 #include "screens/level_select_ui.hpp"
 #include "screens/level_ui.hpp"
 #include "screens/scroll_center_on_child.hpp"
+#include "screens/setting_ui.hpp"
 #include "screens/shop_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/economy_ui.hpp"
@@ -29,6 +30,10 @@ void HomeUI::PressedPlayBtn() {
 }
 
 void HomeUI::PressedShopBtn() { OpenShop(eTypeShop::Item); }
+void HomeUI::PressedSettingBtn() {
+    if (UIManager* ui = UIManager::Instance())
+        if (SettingUI* settings = ui->settingUI.Get()) settings->OnStart(true);
+}
 
 void RegisterHomeAndLevelSelection(Registry& r) {
     RegisterEconomyUI(r);
@@ -38,7 +43,8 @@ void RegisterHomeAndLevelSelection(Registry& r) {
     RegisterLevelSelectUI(r);
     r.Component<HomeUI>("HomeUI")
         .Method("PressedPlayBtn", &HomeUI::PressedPlayBtn)
-        .Method("PressedShopBtn", &HomeUI::PressedShopBtn);
+        .Method("PressedShopBtn", &HomeUI::PressedShopBtn)
+        .Method("PressedSettingBtn", &HomeUI::PressedSettingBtn);
 }
 
 }  // namespace jf

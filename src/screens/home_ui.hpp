@@ -16,6 +16,8 @@ public:
     void PressedPlayBtn();
     /// Opens the shop on its Item tab.
     void PressedShopBtn();
+    /// Opens the settings in their home variant.
+    void PressedSettingBtn();
 
 protected:
     void Awake() override;

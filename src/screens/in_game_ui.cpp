@@ -22,7 +22,9 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "screens/animated_button.hpp"
+#include "screens/setting_ui.hpp"
 #include "screens/transition_ui.hpp"
+#include "screens/ui_manager.hpp"
 #include "core/sound_and_audio_manager.hpp"
 
 namespace jf {
@@ -205,9 +207,12 @@ void InGameUI::ShowTrollBtn(bool shown) { SetActive(trollBtn, shown); }
 
 void InGameUI::PressedSettingBtn() {
     // Alive is enough: a player thrown by a spring or a pushing block has no control but must
-    // still be able to restart or leave.
-    if (!PlayerAlive()) return;
-    scene().System<EventBus>().Emit(kOpenSettingsEvent);
+    // still be able to restart or leave. A won level is left through the win screen: settings
+    // over it would restart or leave the level under it.
+    PlayerController* player = PlayerController::Instance();
+    if (!PlayerAlive() || (player && player->won())) return;
+    if (UIManager* ui = UIManager::Instance())
+        if (SettingUI* settings = ui->settingUI.Get()) settings->OnStart(false);
 }
 
 bool InGameUI::controlsShown() const {
@@ -238,6 +243,11 @@ void InGameUI::Update() {
     // Under a fade the key changes no screen, as no press does.
     const TransitionUI* fade = TransitionUI::Current();
     if ((input.GetKeyDown(Key::Escape) || input.GetKeyDown(Key::GamepadStart)) && !(fade && fade->fading())) {
+        UIManager* ui = UIManager::Instance();
+        if (SettingUI* settings = ui ? ui->settingUI.Get() : nullptr; settings && settings->isOpen()) {
+            settings->CloseByKey();
+            return;
+        }
         AnimatedButton* button = settingBtn.Get();
         if (button && button->isActiveAndEnabled()) button->OnClickAction();
         else PressedSettingBtn();

@@ -1,7 +1,6 @@
 #pragma once
 // The in-game HUD: the on-screen controls, the settings and context buttons, and the boss bar.
 
-#include <string_view>
 #include <vector>
 
 #include "core/hud_link.hpp"
@@ -24,8 +23,6 @@ void RegisterInGameUI(Registry& registry);
 /// to level objects, and keeps only the enemy registered for jump-along and break-block fights.
 class InGameUI final : public Component, public HudLink {
 public:
-    /// Named event of the in-game settings being asked for (the settings screen listens).
-    static constexpr std::string_view kOpenSettingsEvent = "Show_Setting_Panel";
     /// The boss bar's width in canvas units, across which the markers are spread.
     static constexpr float kBarWidth = 568.0f;
 
@@ -50,7 +47,8 @@ public:
     PrefabRef prefabLine;
     /// The on-screen move and jump buttons, shown whenever the device is touched.
     ObjectRef controls;
-    /// The settings button, which Escape and the controller's Start press.
+    /// The settings button, which Escape and the controller's Start press (and, with the settings
+    /// open, close them again).
     ComponentRef<AnimatedButton> settingBtn;
 
     // Written by enemies when they start.

@@ -16,7 +16,9 @@
 #include "screens/home_ui.hpp"
 #include "screens/level_ui.hpp"
 #include "screens/scroll_center_on_child.hpp"
+#include "screens/setting_ui.hpp"
 #include "screens/shop_ui.hpp"
+#include "screens/ui_manager.hpp"
 #include "services/economy_ui.hpp"
 
 namespace jf {
@@ -142,6 +144,10 @@ void LevelSelectUI::PressedBackBtn() {
 }
 
 void LevelSelectUI::PressedCharacterBtn() { OpenShop(eTypeShop::Character); }
+void LevelSelectUI::PressedSettingBtn() {
+    if (UIManager* ui = UIManager::Instance())
+        if (SettingUI* settings = ui->settingUI.Get()) settings->OnStart(true);
+}
 
 void LevelSelectUI::AskUnlockLevel(int level) {
     if (GameObject* dialog = ask.Get()) dialog->SetActive(true);
@@ -202,7 +208,8 @@ void RegisterLevelSelectUI(Registry& r) {
         .Required("askPopup", &LevelSelectUI::askPopup)
         .Method("OnStart", &LevelSelectUI::OnStart)
         .Method("PressedBackBtn", &LevelSelectUI::PressedBackBtn)
-        .Method("PressedCharacterBtn", &LevelSelectUI::PressedCharacterBtn);
+        .Method("PressedCharacterBtn", &LevelSelectUI::PressedCharacterBtn)
+        .Method("PressedSettingBtn", &LevelSelectUI::PressedSettingBtn);
 }
 
 }  // namespace jf

@@ -60,6 +60,8 @@ public:
     void PressedBackBtn();
     /// Opens the shop on its Character tab, over this screen.
     void PressedCharacterBtn();
+    /// Opens the settings in their home variant.
+    void PressedSettingBtn();
     /// Opens the unlock dialog for level number `level`.
     void AskUnlockLevel(int level);
     /// Pays one key for the level the dialog offers; false (and a shake of the key counter)

@@ -7,6 +7,8 @@
 #include "screens/in_game_ui.hpp"
 #include "screens/level_select_ui.hpp"
 #include "screens/lose_ui.hpp"
+#include "screens/rate_ui.hpp"
+#include "screens/setting_ui.hpp"
 #include "screens/shop_ui.hpp"
 #include "screens/transition_ui.hpp"
 #include "screens/win_ui.hpp"
@@ -34,6 +36,7 @@ void RegisterScreenRegistryAndHud(Registry& r) {
     RegisterTransitionUI(r);
     RegisterWinAndLoseScreens(r);
     RegisterShops(r);
+    RegisterSettingAndRating(r);
     r.Component<UIManager>("UIManager")
         .Field("canDestroyOnLoad", &UIManager::canDestroyOnLoad)
         .Required("levelSelectUI", &UIManager::levelSelectUI)
@@ -41,6 +44,8 @@ void RegisterScreenRegistryAndHud(Registry& r) {
         .Required("loseUI", &UIManager::loseUI)
         .Required("winUI", &UIManager::winUI)
         .Required("shopUI", &UIManager::shopUI)
+        .Required("settingUI", &UIManager::settingUI)
+        .Required("rateUI", &UIManager::rateUI)
         .Method("OnPointDownBtn", &UIManager::OnPointDownBtn)
         .Method("OnPointUpBtn", &UIManager::OnPointUpBtn);
 }

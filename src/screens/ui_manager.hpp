@@ -9,6 +9,8 @@ namespace jf {
 class InGameUI;
 class LevelSelectUI;
 class LoseUI;
+class RateUI;
+class SettingUI;
 class ShopUI;
 class Transform;
 class WinUI;
@@ -27,6 +29,10 @@ public:
     ComponentRef<WinUI> winUI;
     /// The shop: free keys and the character cards.
     ComponentRef<ShopUI> shopUI;
+    /// The settings, home and in-game variants.
+    ComponentRef<SettingUI> settingUI;
+    /// The rate prompt.
+    ComponentRef<RateUI> rateUI;
 
     /// Press feedback for controls that are no AnimatedButton: shrinks `tf` to 0.9.
     void OnPointDownBtn(Ref<Transform> tf);

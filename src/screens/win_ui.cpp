@@ -20,7 +20,9 @@
 #include "screens/in_game_ui.hpp"
 #include "screens/level_select_ui.hpp"
 #include "screens/lose_ui.hpp"
+#include "screens/rate_ui.hpp"
 #include "screens/screen_change.hpp"
+#include "screens/setting_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/economy_ui.hpp"
 #include "services/tarnel_bridge.hpp"
@@ -70,6 +72,10 @@ void WinUI::OnStart() {
         sound->StopBGAudioSource();
         sound->PlayMediumAudioSource(sound->win, false);
     }
+    // Settings left open while the level played on would restart or leave the level under this
+    // screen.
+    if (UIManager* ui = UIManager::Registered())
+        if (SettingUI* settings = ui->settingUI.Get()) settings->gameObject().SetActive(false);
     gameObject().SetActive(true);
     ShowBonus();
     DropPopup(popup.Get(), glow.Get());
@@ -81,8 +87,11 @@ void WinUI::OnStart() {
         return;
     }
     config->WinLevel(level);
-    // The rate prompt of the tenth won level belongs to the settings screens, which the game
-    // does not have yet.
+    // Only a first win reaches here, so the list grows by one distinct level a win and reaches
+    // ten once.
+    if (config->levelWin.size() == static_cast<std::size_t>(kWinsForRating))
+        if (UIManager* ui = UIManager::Instance())
+            if (RateUI* rate = ui->rateUI.Get()) rate->OnStart();
     SetText(keyGotTxt, std::to_string(kKeysForFirstWin));
     if (EconomyUI* keys = EconomyUI::Current()) keys->AddKey(kKeysForFirstWin, false);
     else config->SetKey(config->Key() + kKeysForFirstWin);

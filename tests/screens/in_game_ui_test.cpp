@@ -24,6 +24,7 @@
 #include "platform/ui/replay_player.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "screens/in_game_ui.hpp"
+#include "screens/setting_ui.hpp"
 #include "screens/transition_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "support/case_names.hpp"
@@ -41,15 +42,11 @@ const std::string kControls = "Canvas:InGameUI/Controls/";
 struct Hud {
     GameFixture game;
     InGameUI* hud = nullptr;
-    int settings = 0;
-    Subscription settingSub;
 
     explicit Hud(int level = 1) {
         EXPECT_TRUE(game.loaded) << (game.errors.empty() ? "" : game.errors.front().What());
         game.StartLevel(level);
         hud = UIManager::Instance()->ingameUI.Get();
-        EventBus& bus = game.scene->System<EventBus>();
-        settingSub = bus.Subscribe(std::string(InGameUI::kOpenSettingsEvent), [this](const EventValue&) { ++settings; });
     }
     /// The win screen open (it opens once).
     int wins() const { return GameFixture::WinScreenOpen() ? 1 : 0; }
@@ -314,29 +311,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, BossBarPortrait,
 struct SettingsCase {
     const char* title;
     void (*before)(PlayerController&);
-    int opened;  // times the settings open after the button, Escape and Start
+    bool opens;
 };
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.title; }
 
 class SettingsButton : public ::testing::TestWithParam<SettingsCase> {};
 
-TEST_P(SettingsButton, OpensTheSettingsWhileThePlayerLives) {
+TEST_P(SettingsButton, OpensTheInGameSettingsWhileThePlayerLivesAndTheKeysCloseThemAgain) {
     Hud h;
     h.game.Step(5);
     GetParam().before(h.game.player());
+    SettingUI& settings = *UIManager::Instance()->settingUI;
+    std::vector<bool> open;
+    // The button opens them, Escape closes them, Start opens and closes them.
     h.Tap("Canvas:InGameUI/BtnSetting");
+    open.push_back(settings.isOpen());
+    if (settings.isOpen()) {
+        EXPECT_TRUE(settings.isIngame());
+    }
     h.Key(Key::Escape);
+    open.push_back(settings.isOpen());
     h.Key(Key::GamepadStart);
-    EXPECT_EQ(h.settings, GetParam().opened);
+    open.push_back(settings.isOpen());
+    h.Key(Key::GamepadStart);
+    open.push_back(settings.isOpen());
+    const bool o = GetParam().opens;
+    EXPECT_EQ(open, (std::vector<bool>{o, false, o, false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsButton,
-    ::testing::Values(SettingsCase{"in control", [](PlayerController&) {}, 3},
+    ::testing::Values(SettingsCase{"in control", [](PlayerController&) {}, true},
                       // Thrown by a pushing block: no control, but a way out.
-                      SettingsCase{"control taken", [](PlayerController& p) { p.AddForce({300.0f, 300.0f}); }, 3},
-                      SettingsCase{"dead", [](PlayerController& p) { p.OnDie(); }, 0},
+                      SettingsCase{"control taken", [](PlayerController& p) { p.AddForce({300.0f, 300.0f}); }, true},
+                      SettingsCase{"dead", [](PlayerController& p) { p.OnDie(); }, false},
+                      // A won level is left through the win screen.
+                      SettingsCase{"won", [](PlayerController& p) { p.ShowWinPanel(); }, false},
                       // A screen change is under way: nothing opens over it.
-                      SettingsCase{"under a fade", [](PlayerController&) { TransitionUI::Current()->OnStart(); }, 0}),
+                      SettingsCase{"under a fade", [](PlayerController&) { TransitionUI::Current()->OnStart(); }, false}),
     testing::ByTitle{});
 
 TEST(InGameUI, TheContextButtonsWorkOnlyForALivingPlayer) {
@@ -385,7 +397,7 @@ TEST(InGameUI, ControlsHiddenForKeyboardPlayComeBackAtTheFirstTouch) {
 TEST(UIManager, ASceneThatLeavesAScreenOutDoesNotLoad) {
     GameContent content;
     // Each screen left out, or set to null, is one error naming the file, the class and the field.
-    for (const char* missing : {"", R"(, "ingameUI": null, "levelSelectUI": null, "loseUI": null, "winUI": null, "shopUI": null)"}) {
+    for (const char* missing : {"", R"(, "ingameUI": null, "levelSelectUI": null, "loseUI": null, "winUI": null, "shopUI": null, "settingUI": null, "rateUI": null)"}) {
         std::string text = std::string(R"({"objects": [{"name": "Screens", "components": [{"type": "UIManager")") + missing + "}]}]}";
         ParseOptions options;
         options.file = "screens.json";
@@ -393,8 +405,8 @@ TEST(UIManager, ASceneThatLeavesAScreenOutDoesNotLoad) {
         options.singleRoot = false;
         std::vector<ContentError> errors;
         EXPECT_EQ(Template::Parse(Json::parse(text), options, errors), nullptr);
-        ASSERT_EQ(errors.size(), 5u) << text;
-        for (const char* field : {"levelSelectUI", "ingameUI", "loseUI", "winUI", "shopUI"}) {
+        ASSERT_EQ(errors.size(), 7u) << text;
+        for (const char* field : {"levelSelectUI", "ingameUI", "loseUI", "winUI", "shopUI", "settingUI", "rateUI"}) {
             int naming = 0;
             for (const ContentError& e : errors)
                 if (e.What().find(field) != std::string::npos) {

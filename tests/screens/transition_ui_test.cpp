@@ -16,6 +16,7 @@
 #include "screens/animated_button.hpp"
 #include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
+#include "screens/setting_ui.hpp"
 #include "screens/transition_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "support/case_names.hpp"
@@ -208,6 +209,9 @@ TEST_P(TransitionUIPress, APressOnAButtonUnderTheFadeDoesNotReachIt) {
     };
     press();
     ASSERT_EQ(clicks, 1) << "the button works while no fade runs";
+    // It opened the settings over the HUD: back to the level, and to the button.
+    UIManager::Instance()->settingUI->PressedResume();
+    ui.Select(&button->gameObject());
 
     f.Begin();
     for (double t : {0.0, 0.3, 0.7, 1.2, 1.44}) {

@@ -56,6 +56,18 @@ struct GameFixture {
         Log::SetDiagnosticsEnabled(true);
     }
 
+    /// Loads the game scene on the settings store `stored`, as a new start of the game finds
+    /// what an earlier run left there.
+    explicit GameFixture(std::shared_ptr<MemoryPrefs> stored) : content(JF_SOURCE_CONTENT_DIR) {
+        prefs = std::move(stored);
+        scene = std::make_unique<Scene>(1);
+        scene->SetService<Prefs>(prefs);
+        scene->SetService<AnalyticsService>(analytics);
+        content.Provide(*scene);
+        loaded = content.LoadSceneNow(*scene, "game", errors);
+        Step(1);
+    }
+
     bool loaded = false;
 
     /// Runs `frames` frames; the work of service threads started in a frame (the analytics

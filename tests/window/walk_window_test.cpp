@@ -1,8 +1,9 @@
 // The newcomer's road through the screens in a real window, every button pressed by a mouse
 // click at its place on the screen and the keys pressed through SDL's own event queue: home,
-// the shop (a free key for a video, which also earns Nekoshi, put in use on the Heroes tab),
-// Play, the level selection, level 1 played by its solution, the win screen, next, level 2
-// unlocked for a key, a run into its first trick with Nekoshi, the lose screen and its replay. Each screen
+// its settings with the music switched off, the shop (a free key for a video, which also earns
+// Nekoshi, put in use on the Heroes tab), Play, the level selection, level 1 played by its
+// solution, the win screen, next, level 2 unlocked for a key, a run into its first trick with
+// Nekoshi, the lose screen and its replay. Each screen
 // is pictured and all its buttons must lie inside the window, on a desktop window and on a
 // phone's. Run under a virtual X server (tests/cli.cmake); the pictures go to the folder given
 // in JF_SCREENSHOT_DIR.
@@ -137,7 +138,10 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
     ASSERT_TRUE(content.LoadSceneNow(scene, "game", errors)) << errors.front().What();
 
     const std::vector<Stop> road = {
-        {"home", "Home:BtnShop"},
+        {"home", "Home:BtnSetting"},
+        {"settings_home", "SettingUI/Popup/Music/Btn"},
+        {"settings_home_music_off", "SettingUI/Popup/Home/BtnDone"},
+        {"home_after_settings", "Home:BtnShop"},
         {"shop_keys", "ShopUI:ContentItem/FreeKey"},
         {"shop_after_free_key", "ShopUI:Tabs/TabCharacter"},
         {"shop_heroes", "ShopUI:ContentCharacter/Card1/BtnEquip"},
@@ -277,6 +281,8 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
     EXPECT_EQ(config->levelUnlock, (std::vector<int>{1, 2}));
     EXPECT_EQ(config->AmountDie(), 1);
     EXPECT_EQ(config->Level(), 2);
+    EXPECT_EQ(config->Music(), 0) << "switched off in the home settings";
+    EXPECT_EQ(prefs->GetInt("Music"), 0);
     EXPECT_EQ(prefs->GetInt("Key"), 2) << "the keys are stored too";
     EXPECT_EQ(config->SkinUsing(), 1);
     PlayerController* player = PlayerController::Instance();

@@ -16,6 +16,7 @@
 #include "platform/physics/layers.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/house_ad_network.hpp"
+#include "platform/services/store_page.hpp"
 
 namespace jf {
 
@@ -137,6 +138,7 @@ public:
         CheckLevelNames();
         CheckLayers();
         CheckAdSettings();
+        CheckStorePage();
         CheckSkeletons();
         // A broken level is reported with its own file above, not again for each scene.
         std::vector<ContentError> reportedApart;
@@ -206,6 +208,13 @@ private:
         HouseAdSettings house;
         ParseAdSettings(text, Label(file), keys, errors);
         ParseHouseAdSettings(text, Label(file), house, errors);
+    }
+
+    // The store page the rate prompt opens, read as the game reads it (when the folder has it).
+    void CheckStorePage() {
+        const fs::path file = dir / "config" / std::string(kStorePageFileName);
+        StorePage store;
+        LoadStorePage(file.string(), Label(file), store, errors);
     }
 
     // Every skeleton the game may animate reads as the game reads it.

@@ -25,9 +25,9 @@ struct LevelRules {
 };
 
 /// Checks every template (prefabs/), level (levels/level_NN.tmj, numbered from 1 without gaps),
-/// scene (scenes/), skeleton (skeletons/), the physics layer table (config/physics_layers.json)
-/// and the advertising settings (config/ads.json, when there) under `dir`, and
-/// every level by `rules`; returns every problem found, each once.
+/// scene (scenes/), skeleton (skeletons/), the physics layer table (config/physics_layers.json),
+/// the advertising settings (config/ads.json, when there) and the store page (config/store.json,
+/// when there) under `dir`, and every level by `rules`; returns every problem found, each once.
 ///
 /// A pit is a column of the map whose bottom cell is not solid ground (tiles of solid layers)
 /// and that the open air above the map reaches; it is closed when deadly areas reaching below

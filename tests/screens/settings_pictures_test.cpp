@@ -1,0 +1,85 @@
+// The settings (both variants) and the rate prompt drawn at a desktop's and a phone's screen
+// size: every button lies on the screen and is big enough to press, and the pictures are kept
+// for a look (build/.../screenshots).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/user_config.hpp"
+#include "platform/render/window.hpp"
+#include "screens/home_ui.hpp"
+#include "screens/rate_ui.hpp"
+#include "screens/setting_ui.hpp"
+#include "screens/ui_manager.hpp"
+#include "support/case_names.hpp"
+#include "support/game_fixture.hpp"
+#include "support/screen_pictures.hpp"
+
+namespace jf {
+namespace {
+
+using testing::ExpectButtonsFit;
+using testing::GameFixture;
+using testing::ScreenSize;
+
+class SettingPictures : public ::testing::TestWithParam<ScreenSize> {};
+
+TEST_P(SettingPictures, SettingsAndTheRatePromptFitTheScreen) {
+    const ScreenSize& c = GetParam();
+    std::string error;
+    auto window = Window::Open(WindowSettings::HeadlessPictures(c.w, c.h), &error);
+    ASSERT_TRUE(window) << error;
+    std::string dir = std::string(JF_TEST_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    Vec2 screen{static_cast<float>(c.w), static_cast<float>(c.h)};
+    std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+    auto shoot = [&](GameFixture& game, const std::string& name, int buttons) {
+        DrawScene(*game.scene, window->renderer());
+        std::string path = dir + "/settings_" + name + "_" + size + ".png";
+        ASSERT_TRUE(window->Screenshot(path, &error)) << error;
+        window->Present();
+        EXPECT_EQ(ExpectButtonsFit(*game.scene, screen, path), buttons) << path;
+    };
+    {
+        // From the home screen, with music switched off.
+        GameFixture game;
+        ASSERT_TRUE(game.loaded);
+        game.scene->System<RenderSystem>().SetScreenSize(screen);  // the window's, as a played frame has it
+        UserConfig::Instance()->SetMusic(0);
+        HomeUI::Current()->PressedSettingBtn();
+        game.Step(30);
+        shoot(game, "home", 7);  // the switches, done and close, and the home screen's play, shop and settings behind
+    }
+    {
+        GameFixture game;
+        ASSERT_TRUE(game.loaded);
+        game.scene->System<RenderSystem>().SetScreenSize(screen);
+        game.StartLevel(1);
+        game.Step(30);
+        UIManager::Instance()->ingameUI->PressedSettingBtn();
+        game.Step(30);
+        shoot(game, "ingame", 6);  // the switches, levels, restart, resume and the HUD's settings behind
+    }
+    {
+        // The tenth win, three stars chosen.
+        GameFixture game;
+        ASSERT_TRUE(game.loaded);
+        game.scene->System<RenderSystem>().SetScreenSize(screen);
+        for (int level = 2; level <= 10; ++level) UserConfig::Instance()->WinLevel(level);
+        game.StartLevel(1);
+        game.Step(30);
+        game.player().ShowWinPanel();
+        game.Step(40);
+        UIManager::Instance()->rateUI->Star(3);
+        shoot(game, "rate", 12);  // five stars, OK and No over the win screen's five
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingPictures,
+                         ::testing::Values(ScreenSize{"desktop_1280x720", 1280, 720}, ScreenSize{"phone_2340x1080", 2340, 1080}),
+                         testing::ByTitle{});
+
+}  // namespace
+}  // namespace jf
