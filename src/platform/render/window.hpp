@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/render/renderer.hpp"
 
@@ -16,7 +17,24 @@ namespace jf {
 enum class RendererKind {
     Default,   ///< the platform's best (OpenGL; Mesa's llvmpipe when headless)
     Software,  ///< SDL's software renderer: the same pixels on every machine (golden images)
+    Auto,      ///< `Default` on a graphics card, `Software` where OpenGL itself draws on the CPU
 };
+
+/// True when `glRenderer` (OpenGL's GL_RENDERER text) names a driver that rasterises on the
+/// CPU (llvmpipe, softpipe, swrast, lavapipe, the Windows and macOS fallbacks): there SDL's own
+/// software renderer does the same work for less.
+bool IsSoftwareGlRenderer(std::string_view glRenderer);
+
+/// The renderer a window uses, and why, in words for the log.
+struct RendererChoice {
+    RendererKind kind = RendererKind::Default;
+    std::string reason;
+};
+
+/// Chooses the renderer: what `asked` names (from --renderer), or for `Auto` the accelerated one
+/// unless `glRenderer`, the GL_RENDERER text of the accelerated renderer (empty when it is no
+/// OpenGL renderer or the text could not be read), is a software rasteriser.
+RendererChoice ChooseRenderer(RendererKind asked, std::string_view glRenderer);
 
 /// How to open the window. Defaults open a resizable 1280 × 720 window with vsync.
 struct WindowSettings {
@@ -56,6 +74,8 @@ public:
 
     /// The renderer that draws into this window.
     Renderer& renderer() { return *drawer; }
+    /// Which renderer was chosen and why (for `Auto` the one that was picked).
+    const RendererChoice& rendererChoice() const { return choice; }
     /// The settings it was opened with (fullscreen follows `SetFullscreen`).
     const WindowSettings& settings() const { return config; }
     /// Drawing width in pixels (the logical width when one is set).
@@ -83,6 +103,7 @@ private:
     WindowSettings config;
     SDL_Window* handle = nullptr;
     std::unique_ptr<Renderer> drawer;
+    RendererChoice choice;
 };
 
 }  // namespace jf
