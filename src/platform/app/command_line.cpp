@@ -212,12 +212,13 @@ Options:
   --mute              no music and no sound effects
   --renderer R        how the window is drawn: auto (default) takes SDL's accelerated
                       renderer (OpenGL) on a graphics card, and SDL's software renderer, drawing
-                      straight into the window, where OpenGL is itself drawn on the CPU (its
-                      GL_RENDERER is llvmpipe, softpipe, swrast or another software rasteriser,
-                      as on a machine without a graphics card): there OpenGL costs more CPU and
-                      memory for the same pixels; gl and software take that renderer whatever
-                      the machine has. One line at start says which was chosen and why.
-                      Headless pictures are always drawn in software
+                      straight into the window, where OpenGL would itself be drawn on the CPU:
+                      when the system shows no graphics device (on Linux nothing under
+                      /dev/dri) or OpenGL's GL_RENDERER is llvmpipe, softpipe, swrast or another
+                      software rasteriser. There OpenGL costs more CPU and memory for the same
+                      pixels. gl and software take that renderer whatever the machine has. One
+                      line at start says which was chosen and why. Headless pictures are
+                      always drawn in software
   --frame-stats       at the end of the run print one JSON line with the frames drawn, the
                       seconds from the start of the process to the first frame of the level,
                       the CPU time per frame of the level and the peak resident memory, e.g.

@@ -7,6 +7,8 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace jf {
 namespace {
@@ -35,17 +37,36 @@ bool IsSoftwareGlRenderer(std::string_view glRenderer) {
                        [&](std::string_view name) { return text.find(name) != std::string::npos; });
 }
 
-RendererChoice ChooseRenderer(RendererKind asked, std::string_view glRenderer) {
+bool HasGraphicsDevice() {
+#ifdef __linux__
+    std::error_code ignored;
+    for (const char* device : {"/dev/nvidia0", "/dev/dxg"})
+        if (std::filesystem::exists(device, ignored)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+RendererChoice ChooseRenderer(RendererKind asked, const GraphicsFacts& facts) {
     switch (asked) {
         case RendererKind::Default: return {RendererKind::Default, "the accelerated renderer, as asked"};
         case RendererKind::Software: return {RendererKind::Software, "SDL's software renderer, as asked"};
         case RendererKind::Auto: break;
     }
-    if (glRenderer.empty()) return {RendererKind::Default, "the accelerated renderer"};
-    if (IsSoftwareGlRenderer(glRenderer))
-        return {RendererKind::Software, "SDL's software renderer: OpenGL here is drawn on the CPU (" + std::string(glRenderer) +
+    if (!facts.graphicsDevice)
+        return {RendererKind::Software,
+                "SDL's software renderer: there is no graphics device, so OpenGL would be drawn on the CPU, "
+                "which costs more CPU and memory for the same pixels"};
+    if (facts.glRenderer.empty()) return {RendererKind::Default, "the accelerated renderer"};
+    if (IsSoftwareGlRenderer(facts.glRenderer))
+        return {RendererKind::Software, "SDL's software renderer: OpenGL here is drawn on the CPU (" + facts.glRenderer +
                                             "), which costs more CPU and memory for the same pixels"};
-    return {RendererKind::Default, "the accelerated renderer: OpenGL on " + std::string(glRenderer)};
+    return {RendererKind::Default, "the accelerated renderer: OpenGL on " + facts.glRenderer};
 }
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error) {
@@ -75,12 +96,15 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     SDL_Renderer* r = nullptr;
-    RendererChoice choice = ChooseRenderer(settings.renderer, {});
-    if (settings.renderer != RendererKind::Software) {
+    GraphicsFacts facts;
+    if (settings.renderer == RendererKind::Auto) facts.graphicsDevice = HasGraphicsDevice();
+    RendererChoice choice = ChooseRenderer(settings.renderer, facts);
+    if (choice.kind != RendererKind::Software) {
         Uint32 rflags = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         r = SDL_CreateRenderer(w->handle, -1, rflags);
         if (r && settings.renderer == RendererKind::Auto) {
-            choice = ChooseRenderer(RendererKind::Auto, GlRendererText(r));
+            facts.glRenderer = GlRendererText(r);
+            choice = ChooseRenderer(RendererKind::Auto, facts);
             if (choice.kind == RendererKind::Software) {
                 SDL_DestroyRenderer(r);
                 r = nullptr;

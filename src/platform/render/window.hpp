@@ -31,10 +31,24 @@ struct RendererChoice {
     std::string reason;
 };
 
+/// What the machine says about its graphics.
+struct GraphicsFacts {
+    /// False when the system shows no graphics device at all (on Linux nothing under /dev/dri,
+    /// no /dev/nvidia0 and no /dev/dxg): any OpenGL there is drawn on the CPU. Known before any
+    /// OpenGL is started, which by itself costs tens of MiB and a few tenths of a second.
+    bool graphicsDevice = true;
+    /// The GL_RENDERER text of the accelerated renderer; empty when it is no OpenGL renderer,
+    /// the text could not be read or it was not asked for.
+    std::string glRenderer;
+};
+
+/// False when the system shows no graphics device (see `GraphicsFacts::graphicsDevice`); true
+/// where it cannot tell.
+bool HasGraphicsDevice();
+
 /// Chooses the renderer: what `asked` names (from --renderer), or for `Auto` the accelerated one
-/// unless `glRenderer`, the GL_RENDERER text of the accelerated renderer (empty when it is no
-/// OpenGL renderer or the text could not be read), is a software rasteriser.
-RendererChoice ChooseRenderer(RendererKind asked, std::string_view glRenderer);
+/// unless there is no graphics device or OpenGL's renderer is a software rasteriser.
+RendererChoice ChooseRenderer(RendererKind asked, const GraphicsFacts& facts);
 
 /// How to open the window. Defaults open a resizable 1280 × 720 window with vsync.
 struct WindowSettings {

@@ -32,7 +32,7 @@ TEST(RendererChoice, SoftwareWhereOpenGlIsDrawnOnTheCpu) {
         {"", RendererKind::Default},  // no OpenGL renderer, or its text could not be read
     };
     for (const Case& c : cases) {
-        RendererChoice choice = ChooseRenderer(RendererKind::Auto, c.glRenderer);
+        RendererChoice choice = ChooseRenderer(RendererKind::Auto, {true, c.glRenderer});
         EXPECT_EQ(choice.kind, c.chosen) << c.glRenderer;
         EXPECT_EQ(IsSoftwareGlRenderer(c.glRenderer), c.chosen == RendererKind::Software) << c.glRenderer;
         // The reason names the driver it was chosen by.
@@ -40,13 +40,21 @@ TEST(RendererChoice, SoftwareWhereOpenGlIsDrawnOnTheCpu) {
     }
 }
 
-TEST(RendererChoice, WhatWasAskedForWinsWhateverTheDriver) {
-    for (const char* gl : {"llvmpipe (LLVM 15.0.6, 256 bits)", "NVIDIA GeForce GTX 1080/PCIe/SSE2", ""}) {
-        EXPECT_EQ(ChooseRenderer(RendererKind::Default, gl).kind, RendererKind::Default) << gl;
-        EXPECT_EQ(ChooseRenderer(RendererKind::Software, gl).kind, RendererKind::Software) << gl;
-        EXPECT_NE(ChooseRenderer(RendererKind::Software, gl).reason.find("as asked"), std::string::npos);
+TEST(RendererChoice, SoftwareWithoutAGraphicsDeviceBeforeAnyOpenGl) {
+    RendererChoice choice = ChooseRenderer(RendererKind::Auto, {false, ""});
+    EXPECT_EQ(choice.kind, RendererKind::Software);
+    EXPECT_NE(choice.reason.find("no graphics device"), std::string::npos) << choice.reason;
+}
+
+TEST(RendererChoice, WhatWasAskedForWinsWhateverTheMachine) {
+    for (const GraphicsFacts& facts : {GraphicsFacts{true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
+                                       GraphicsFacts{true, "NVIDIA GeForce GTX 1080/PCIe/SSE2"}, GraphicsFacts{false, ""}}) {
+        EXPECT_EQ(ChooseRenderer(RendererKind::Default, facts).kind, RendererKind::Default) << facts.glRenderer;
+        EXPECT_EQ(ChooseRenderer(RendererKind::Software, facts).kind, RendererKind::Software) << facts.glRenderer;
+        EXPECT_NE(ChooseRenderer(RendererKind::Software, facts).reason.find("as asked"), std::string::npos);
     }
-    EXPECT_NE(ChooseRenderer(RendererKind::Auto, "llvmpipe (LLVM 15.0.6, 256 bits)").reason.find("CPU"), std::string::npos);
+    EXPECT_NE(ChooseRenderer(RendererKind::Auto, {true, "llvmpipe (LLVM 15.0.6, 256 bits)"}).reason.find("CPU"),
+              std::string::npos);
 }
 
 }  // namespace
