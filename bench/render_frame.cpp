@@ -170,10 +170,11 @@ void BM_GameFrameLevel1_Default(benchmark::State& state) { GameFrames(state, Ren
 void BM_GameFrameBusyLevel_Software(benchmark::State& state) { GameFrames(state, RendererKind::Software, 0); }
 void BM_GameFrameBusyLevel_Default(benchmark::State& state) { GameFrames(state, RendererKind::Default, 0); }
 
-BENCHMARK(BM_GameFrameLevel1_Software)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameFrameLevel1_Default)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameFrameBusyLevel_Software)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameFrameBusyLevel_Default)->Unit(benchmark::kMillisecond);
+// The CPU time is the whole process's: OpenGL on llvmpipe draws on threads of its own.
+BENCHMARK(BM_GameFrameLevel1_Software)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameLevel1_Default)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameBusyLevel_Software)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameBusyLevel_Default)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace jf
