@@ -1,5 +1,7 @@
 // One frame of 1,000 sprites and a full canvas (images, fills and texts) drawn on the
-// offscreen renderer, software and default back ends, at 1280 x 720.
+// offscreen renderer, software and default back ends, at 1280 x 720; and one frame of the game
+// itself (logic, physics and drawing, the HUD over it) with the player idle in level 1 and in
+// the busiest benchmark level, on both back ends.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/render_system.hpp"
 #include "platform/render/sprite_atlas.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/render/window.hpp"
@@ -18,6 +21,8 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
+
+#include "support/game_scene.hpp"
 
 namespace jf {
 namespace {
@@ -124,6 +129,52 @@ void BM_Frame1000SpritesAndCanvas_Default(benchmark::State& state) { DrawFrames(
 
 BENCHMARK(BM_Frame1000SpritesAndCanvas_Software)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame1000SpritesAndCanvas_Default)->Unit(benchmark::kMillisecond);
+
+// A frame of the game as a window plays it at 60 frames a second: the scene steps, then draws
+// and shows. `level` 0 is the benchmark level of bench/content/levels/busy_scene.tmj.
+void GameFrames(benchmark::State& state, RendererKind kind, int level) {
+    WindowSettings settings;
+    settings.headless = true;
+    settings.vsync = false;
+    settings.renderer = kind;
+    std::string error;
+    auto window = Window::Open(settings, &error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    bench::GameScene game;
+    game.Start(level > 0 ? level : game.AddBenchLevel("busy_scene"));
+    RenderSystem& render = game.scene->System<RenderSystem>();
+    render.SetScreenSize({static_cast<float>(window->width()), static_cast<float>(window->height())});
+    // A second of play: the camera settles, the walkers set off, the pictures are uploaded.
+    for (int i = 0; i < 60; ++i) {
+        game.scene->Frame(1.0f / 60.0f);
+        DrawScene(*game.scene, window->renderer());
+        window->Present();
+    }
+    int draws = 0;
+    for (auto _ : state) {
+        game.scene->Frame(1.0f / 60.0f);
+        DrawScene(*game.scene, window->renderer());
+        draws = window->renderer().stats().drawCalls;
+        window->Present();
+    }
+    // What is on the screen: the world's sprites and skeleton parts in view and the HUD.
+    state.counters["draws"] = draws;
+    state.SetLabel(window->renderer().name());
+}
+
+void BM_GameFrameLevel1_Software(benchmark::State& state) { GameFrames(state, RendererKind::Software, 1); }
+void BM_GameFrameLevel1_Default(benchmark::State& state) { GameFrames(state, RendererKind::Default, 1); }
+void BM_GameFrameBusyLevel_Software(benchmark::State& state) { GameFrames(state, RendererKind::Software, 0); }
+void BM_GameFrameBusyLevel_Default(benchmark::State& state) { GameFrames(state, RendererKind::Default, 0); }
+
+// The CPU time is the whole process's: OpenGL on llvmpipe draws on threads of its own.
+BENCHMARK(BM_GameFrameLevel1_Software)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameLevel1_Default)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameBusyLevel_Software)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameBusyLevel_Default)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace jf

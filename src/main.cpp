@@ -25,6 +25,7 @@
 #include "platform/app/app.hpp"
 #include "platform/app/command_line.hpp"
 #include "platform/app/line_file.hpp"
+#include "platform/app/process_stats.hpp"
 #include "platform/app/stop_signals.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/content/content_check.hpp"
@@ -40,6 +41,7 @@
 #include "platform/prefs/data_dir.hpp"
 #include "platform/prefs/sqlite_prefs.hpp"
 #include "platform/render/sprite_atlas.hpp"
+#include "platform/render/window.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/remote_config.hpp"
@@ -85,6 +87,12 @@ public:
         if (MapManager* maps = MapManager::Registered();
             maps && maps->currentMap.Get() && maps->currentMap.Get() != followedMap.Get())
             if (UserConfig* config = UserConfig::Instance()) FollowLevel(config->Level());
+        if (levelStarted && !levelFramesFrom) {
+            // This frame was the first one drawn of the level.
+            firstLevelFrame = SecondsSinceProcessStart();
+            levelFramesFrom = app.framesDrawn() > 0 ? app.framesDrawn() - 1 : 0;
+            levelCpuFrom = ProcessCpuSeconds();
+        }
         if (trace && levelStarted) WriteTrace();
         // A level ends when its win or lose screen has opened, and so has done its work: the
         // win stored and its keys paid, the death counted.
@@ -110,6 +118,26 @@ public:
         if (const auto* kept = dynamic_cast<const KeptLinks*>(app.scene().Service<LinkOpener>());
             kept && !kept->opened().empty())
             line["links"] = kept->opened();
+        return line.dump();
+    }
+
+    /// The JSON line of --frame-stats: frames drawn, the first frame of the level, the CPU time
+    /// per frame since then and the resident memory.
+    std::string FrameStats() const {
+        nlohmann::json line;
+        line["renderer"] = app.window().renderer().name();
+        line["frames"] = app.framesDrawn();
+        auto rounded = [](double v, double unit) { return std::round(v / unit) * unit; };
+        if (firstLevelFrame) line["firstLevelFrame"] = rounded(*firstLevelFrame, 0.001);
+        else line["firstLevelFrame"] = nullptr;
+        std::uint64_t frames = levelFramesFrom ? app.framesDrawn() - *levelFramesFrom : 0;
+        line["levelFrames"] = frames;
+        if (frames > 0)
+            line["levelCpuPerFrameMs"] = rounded((ProcessCpuSeconds() - levelCpuFrom) * 1000.0 / static_cast<double>(frames), 0.01);
+        else line["levelCpuPerFrameMs"] = nullptr;
+        ResidentMemory memory = ProcessResidentMemory();
+        line["peakMemoryMiB"] = rounded(static_cast<double>(memory.peakKiB) / 1024.0, 0.1);
+        line["residentMiB"] = rounded(static_cast<double>(memory.nowKiB) / 1024.0, 0.1);
         return line.dump();
     }
 
@@ -285,6 +313,9 @@ private:
     double levelStart = 0.0;
     std::optional<std::string> outcome;
     double outcomeAt = 0.0;
+    std::optional<double> firstLevelFrame;
+    std::optional<std::uint64_t> levelFramesFrom;
+    double levelCpuFrom = 0.0;
     int deathsBefore = 0;
     int deaths = 0;
     int coins = 0;
@@ -380,6 +411,9 @@ int Play(const CommandLine& options) {
     settings.mute = options.mute || headless;
     settings.width = options.width;
     settings.height = options.height;
+    settings.renderer = options.renderer == "gl"         ? RendererKind::Default
+                        : options.renderer == "software" ? RendererKind::Software
+                                                         : RendererKind::Auto;
     // A headless run keeps its fixed seed; a player sees another loading tip each time.
     if (!headless) settings.seed = std::random_device{}();
     std::string error;
@@ -433,6 +467,7 @@ int Play(const CommandLine& options) {
         status = 1;
     }
     if (headless) std::cout << session.Report() << std::endl;
+    if (options.frameStats) std::cout << session.FrameStats() << std::endl;
     if (!app->lastError().empty() || session.failed()) status = 1;
     if (end == RunEnd::Signalled) return StopSignals::ExitStatus(StopSignals::Received());
     return status;

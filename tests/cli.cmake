@@ -291,8 +291,9 @@ endforeach()
 
 # Without a sound device the game says so in one line, not with a page of library messages
 # (a window on the offscreen video driver, with sound asked of an ALSA device that is not there).
+# Beside it stands only the line every window starts with, naming its renderer.
 add_test(NAME cli.no_sound_device_is_one_line
-  COMMAND sh -c "rm -rf ${JF_RUNS}/nosound && mkdir -p ${JF_RUNS} && ${JF_GAME} --windowed --level 1 --max-seconds 1 --data-dir ${JF_RUNS}/nosound 2> ${JF_RUNS}/nosound.err && cat ${JF_RUNS}/nosound.err && grep -q 'no sound device could be opened' ${JF_RUNS}/nosound.err && test $(grep -c . ${JF_RUNS}/nosound.err) -eq 1"
+  COMMAND sh -c "rm -rf ${JF_RUNS}/nosound && mkdir -p ${JF_RUNS} && ${JF_GAME} --windowed --level 1 --max-seconds 1 --data-dir ${JF_RUNS}/nosound 2> ${JF_RUNS}/nosound.err && cat ${JF_RUNS}/nosound.err && grep -q 'no sound device could be opened' ${JF_RUNS}/nosound.err && test $(grep -c . ${JF_RUNS}/nosound.err) -eq 2 && test $(grep -c '^jestfall diagnostic: renderer: ' ${JF_RUNS}/nosound.err) -eq 1"
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(cli.no_sound_device_is_one_line PROPERTIES LABELS render
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=alsa;AUDIODEV=jf_no_such_device;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)
@@ -333,3 +334,11 @@ jf_cli_test(cli.store_page_problem_is_named screens ""
    && grep -q 'store.json: field \"storeUrl\": \"market://details?id=jestfall\" is not an http:// or https:// address' broken_store.err \
    && grep -q 'the rate prompt opens no store page' broken_store.err && grep -q '\"outcome\"' broken_store.out \
    && ! ${JF_GAME} --check-content broken_store > check_store.out && grep -q 'store.json: field \"storeUrl\"' check_store.out")
+# A window says in one line at its start which renderer it draws with and why; --renderer
+# overrides the choice; --frame-stats ends the run with its frames, CPU time and memory.
+jf_cli_test(cli.window_names_its_renderer render "renderer: software, SDL's software renderer, as asked"
+  "rm -rf ${JF_RUNS}/renderer && ${JF_GAME} --windowed --mute --level 1 --max-seconds 1 --renderer software --data-dir ${JF_RUNS}/renderer 2>&1")
+jf_cli_test(cli.frame_stats_of_a_window render "\"levelFrames\":[1-9][0-9]*,\"peakMemoryMiB\":[1-9]"
+  "rm -rf ${JF_RUNS}/frame_stats && ${JF_GAME} --windowed --mute --level 1 --max-seconds 1 --renderer software --frame-stats --data-dir ${JF_RUNS}/frame_stats")
+set_tests_properties(cli.window_names_its_renderer cli.frame_stats_of_a_window PROPERTIES
+  ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 60)

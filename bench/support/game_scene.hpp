@@ -1,13 +1,19 @@
 #pragma once
 // The shipped game scene for benchmarks, loaded as a run loads it, with the settings in memory.
+// Besides the shipped levels it plays the benchmark maps of bench/content/levels/, which the
+// game never ships: the busiest scenes a player could meet, built of the shipped templates.
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/game_content.hpp"
 #include "core/map_manager.hpp"
 #include "core/user_config.hpp"
+#include "platform/content/template_library.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/input/input.hpp"
 #include "platform/prefs/memory_prefs.hpp"
@@ -15,6 +21,9 @@
 #include "screens/ui_manager.hpp"
 
 namespace jf::bench {
+
+/// The folder of the benchmark content (its levels/ use the shipped tilesets).
+inline const std::string kBenchContentDir = JF_SOURCE_CONTENT_DIR "/../bench/content";
 
 struct GameScene {
     GameContent content;
@@ -36,6 +45,21 @@ struct GameScene {
         if (InGameUI* hud = UIManager::Instance()->ingameUI.Get()) hud->OnStart();
         MapManager::Instance()->OnStart(number - 1);
         scene->Frame(0.02f);
+    }
+    /// Adds benchmark map `name` (bench/content/levels/NAME.tmj) after the shipped levels and
+    /// returns its level number, for `Start`; throws when it does not load.
+    int AddBenchLevel(const std::string& name) {
+        const std::string path = kBenchContentDir + "/levels/" + name + ".tmj";
+        std::ifstream in(path);
+        if (!in) throw std::runtime_error("cannot read " + path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::vector<ContentError> errors;
+        PrefabRef map = content.library()->AddLevel(name, text.str(), path, errors);
+        if (!map) throw std::runtime_error(JoinErrors(errors));
+        MapManager* maps = MapManager::Instance();
+        maps->prefabMaps.push_back(map);
+        return maps->levelCount();
     }
 };
 

@@ -35,12 +35,17 @@ std::unique_ptr<App> App::Open(const AppSettings& settings, std::string* errorOu
         ws.width = settings.width;
         ws.height = settings.height;
         ws.fullscreen = settings.fullscreen;
+        ws.renderer = settings.renderer;
     }
     std::string why;
     app->screen = Window::Open(ws, &why);
     if (!app->screen) {
         if (errorOut) *errorOut = "cannot open the game window: " + why;
         return nullptr;
+    }
+    if (!settings.headless) {
+        const RendererChoice& choice = app->screen->rendererChoice();
+        Log::Diagnostic("renderer: " + app->screen->renderer().name() + ", " + choice.reason);
     }
     app->world = std::make_unique<Scene>(settings.seed);
     app->application = std::make_shared<Application>();
@@ -105,6 +110,7 @@ void App::TakeScreenshotIfDue() {
 
 void App::DrawFrame() {
     DrawScene(*world, screen->renderer());
+    ++drawn;
     TakeScreenshotIfDue();
     // A headless frame is drawn only for its picture; nobody sees it presented.
     if (!config.headless) screen->Present();

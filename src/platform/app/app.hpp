@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/scene.hpp"
+#include "platform/render/window.hpp"
 
 namespace jf {
 
@@ -49,6 +50,8 @@ struct AppSettings {
     bool mute = false;              ///< no sound
     int width = 1280;               ///< window size in pixels (of the pictures when headless)
     int height = 720;
+    /// The window's renderer (a headless run always draws its pictures in software).
+    RendererKind renderer = RendererKind::Auto;
     std::uint32_t seed = 1;         ///< the scene's random numbers
     /// Frame length of the headless clock: one physics step per frame, so a run repeats exactly
     /// whenever the loading finishes.
@@ -104,6 +107,8 @@ public:
 
     /// Seconds since the run started (the headless clock in a headless run).
     double runTime() const { return elapsed; }
+    /// Frames drawn so far (a headless run draws only its pictures).
+    std::uint64_t framesDrawn() const { return drawn; }
 
 private:
     App() = default;
@@ -117,6 +122,7 @@ private:
 
     AppSettings config;
     std::unique_ptr<Window> screen;
+    std::uint64_t drawn = 0;
     std::unique_ptr<Scene> world;
     std::shared_ptr<Application> application;
     std::unique_ptr<SdlInputBridge> inputBridge;

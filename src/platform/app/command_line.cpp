@@ -122,6 +122,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.adsMode = v;
+        } else if (a == "--renderer") {
+            if (!value(v)) return result;
+            if (v != "auto" && v != "gl" && v != "software") {
+                result.error = "--renderer takes auto, gl or software, not \"" + v + "\"";
+                return result;
+            }
+            o.renderer = v;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
         } else if (a == "--replay") {
             if (!value(o.replayFile)) return result;
         } else if (a == "--record") {
@@ -184,6 +193,7 @@ std::string CommandLineHelp() {
 
 Usage:
   jestfall [--data-dir DIR] [--windowed|--fullscreen] [--size WxH] [--mute] [--fps] [--level N]
+           [--renderer auto|gl|software] [--frame-stats] [--max-seconds S]
            [--content-dir DIR] [--remote-config URL] [--ads MODE]
   jestfall --headless [--level N] [--replay FILE] [--record FILE] [--max-seconds S]
                       [--trace FILE] [--screenshot FILE [--at SECONDS]] [--size WxH] [--fps]
@@ -200,6 +210,19 @@ Options:
   --size WxH          the window's size in pixels, or the size of headless pictures
                       (default 1280x720); the world keeps its 16:9 picture in any shape
   --mute              no music and no sound effects
+  --renderer R        how the window is drawn: auto (default) takes SDL's accelerated
+                      renderer (OpenGL) on a graphics card, and SDL's software renderer, drawing
+                      straight into the window, where OpenGL would itself be drawn on the CPU:
+                      when the system shows no graphics device (on Linux nothing under
+                      /dev/dri) or OpenGL's GL_RENDERER is llvmpipe, softpipe, swrast or another
+                      software rasteriser. There OpenGL costs more CPU and memory for the same
+                      pixels. gl and software take that renderer whatever the machine has. One
+                      line at start says which was chosen and why. Headless pictures are
+                      always drawn in software
+  --frame-stats       at the end of the run print one JSON line with the frames drawn, the
+                      seconds from the start of the process to the first frame of the level,
+                      the CPU time per frame of the level and the peak resident memory, e.g.
+                      {"frames":612,"firstLevelFrame":0.16,"levelFrames":540,...}
   --ads MODE          how the house advertisements behave: normal (load delay, fill and
                       failure rates of config/ads.json), test (instant, always filled, closed
                       at once, rewarded ones pay) or test-closed (the same, but rewarded ones
@@ -213,7 +236,8 @@ Options:
                       (exit status 1) means the level could not be loaded
   --replay FILE       feed the timed inputs of FILE (keys, and buttons by their path)
   --record FILE       write what the player presses to FILE, in the replay format
-  --max-seconds S     stop after S seconds, S > 0 (a headless run stops after 120 unless told)
+  --max-seconds S     stop after S seconds, S > 0 (a headless run stops after 120 unless told;
+                      a window closes after S seconds when it is given)
   --trace FILE        write one JSON line per frame with the player's position and state
   --screenshot FILE   write a PNG of what the player sees, at the time given by --at; a
                       headless run then ends unless --replay or --max-seconds ask for more

@@ -28,6 +28,8 @@ struct CommandLine {
     std::string contentDir;         ///< --content-dir DIR or --check-content DIR; empty: the game's own
     std::string remoteConfigUrl;    ///< --remote-config URL: fetch the remote configuration there
     std::string adsMode;            ///< --ads MODE: normal, test or test-closed; empty: JESTFALL_ADS, else test when headless
+    std::string renderer = "auto";  ///< --renderer auto, gl or software: the window's renderer
+    bool frameStats = false;        ///< --frame-stats: one JSON line of frames, CPU and memory at the end
     int width = 1280;               ///< --size WxH: the window's size (of the pictures when headless)
     int height = 720;
 };

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/render/renderer.hpp"
 
@@ -16,7 +17,38 @@ namespace jf {
 enum class RendererKind {
     Default,   ///< the platform's best (OpenGL; Mesa's llvmpipe when headless)
     Software,  ///< SDL's software renderer: the same pixels on every machine (golden images)
+    Auto,      ///< `Default` on a graphics card, `Software` where OpenGL itself draws on the CPU
 };
+
+/// True when `glRenderer` (OpenGL's GL_RENDERER text) names a driver that rasterises on the
+/// CPU (llvmpipe, softpipe, swrast, lavapipe, the Windows and macOS fallbacks): there SDL's own
+/// software renderer does the same work for less.
+bool IsSoftwareGlRenderer(std::string_view glRenderer);
+
+/// The renderer a window uses, and why, in words for the log.
+struct RendererChoice {
+    RendererKind kind = RendererKind::Default;
+    std::string reason;
+};
+
+/// What the machine says about its graphics.
+struct GraphicsFacts {
+    /// False when the system shows no graphics device at all (on Linux nothing under /dev/dri,
+    /// no /dev/nvidia0 and no /dev/dxg): any OpenGL there is drawn on the CPU. Known before any
+    /// OpenGL is started, which by itself costs tens of MiB and a few tenths of a second.
+    bool graphicsDevice = true;
+    /// The GL_RENDERER text of the accelerated renderer; empty when it is no OpenGL renderer,
+    /// the text could not be read or it was not asked for.
+    std::string glRenderer;
+};
+
+/// False when the system shows no graphics device (see `GraphicsFacts::graphicsDevice`); true
+/// where it cannot tell.
+bool HasGraphicsDevice();
+
+/// Chooses the renderer: what `asked` names (from --renderer), or for `Auto` the accelerated one
+/// unless there is no graphics device or OpenGL's renderer is a software rasteriser.
+RendererChoice ChooseRenderer(RendererKind asked, const GraphicsFacts& facts);
 
 /// How to open the window. Defaults open a resizable 1280 × 720 window with vsync.
 struct WindowSettings {
@@ -56,6 +88,8 @@ public:
 
     /// The renderer that draws into this window.
     Renderer& renderer() { return *drawer; }
+    /// Which renderer was chosen and why (for `Auto` the one that was picked).
+    const RendererChoice& rendererChoice() const { return choice; }
     /// The settings it was opened with (fullscreen follows `SetFullscreen`).
     const WindowSettings& settings() const { return config; }
     /// Drawing width in pixels (the logical width when one is set).
@@ -83,6 +117,7 @@ private:
     WindowSettings config;
     SDL_Window* handle = nullptr;
     std::unique_ptr<Renderer> drawer;
+    RendererChoice choice;
 };
 
 }  // namespace jf

@@ -60,6 +60,17 @@ TEST(CommandLine, ADesignersContentFolderAndAPictureSize) {
     }
 }
 
+TEST(CommandLine, RendererAndFrameStats) {
+    EXPECT_EQ(ParseCommandLine({}).options.renderer, "auto");
+    EXPECT_FALSE(ParseCommandLine({}).options.frameStats);
+    for (const char* name : {"auto", "gl", "software"})
+        EXPECT_EQ(ParseCommandLine({"--renderer", name}).options.renderer, name);
+    auto measured = ParseCommandLine({"--level", "1", "--frame-stats", "--max-seconds", "10"});
+    ASSERT_EQ(measured.error, "");
+    EXPECT_TRUE(measured.options.frameStats);
+    EXPECT_EQ(measured.options.mode, CommandLine::Mode::Play);
+}
+
 TEST(CommandLine, BadArgumentsAreNamed) {
     struct Case {
         std::vector<std::string> args;
@@ -93,6 +104,8 @@ TEST(CommandLine, BadArgumentsAreNamed) {
         {{"--remote-config", "config.example.org/remote"}, "--remote-config takes an http:// or https:// address"},
         {{"--remote-config", "file:///etc/passwd"}, "--remote-config takes an http:// or https:// address"},
         {{"--ads", "always"}, "--ads takes normal, test or test-closed, not \"always\""},
+        {{"--renderer", "opengl"}, "--renderer takes auto, gl or software, not \"opengl\""},
+        {{"--renderer"}, "--renderer needs a value"},
     };
     for (const Case& c : cases) {
         auto r = ParseCommandLine(c.args);
