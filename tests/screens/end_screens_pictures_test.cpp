@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/player_controller.hpp"
 #include "core/user_config.hpp"
 #include "platform/engine/game_object.hpp"
-#include "platform/render/window.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "screens/animated_button.hpp"
@@ -24,30 +22,21 @@ namespace {
 
 using testing::ExpectButtonsFit;
 using testing::GameFixture;
+using testing::ScreenPictures;
 using testing::ScreenSize;
 
 class EndScreenPictures : public ::testing::TestWithParam<ScreenSize> {};
 
 TEST_P(EndScreenPictures, WinAndLoseScreensFitTheScreen) {
-    const ScreenSize& c = GetParam();
-    std::string error;
-    auto window = Window::Open(WindowSettings::HeadlessPictures(c.w, c.h), &error);
-    ASSERT_TRUE(window) << error;
-    std::string dir = std::string(JF_TEST_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    Vec2 screen{static_cast<float>(c.w), static_cast<float>(c.h)};
-    std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+    ScreenPictures pictures(GetParam(), "end_screens");
+    ASSERT_TRUE(pictures.ok()) << pictures.error();
     auto shoot = [&](GameFixture& game, const std::string& name, int buttons) {
-        DrawScene(*game.scene, window->renderer());
-        std::string path = dir + "/end_screens_" + name + "_" + size + ".png";
-        ASSERT_TRUE(window->Screenshot(path, &error)) << error;
-        window->Present();
-        EXPECT_EQ(ExpectButtonsFit(*game.scene, screen, path), buttons) << path;
+        EXPECT_EQ(pictures.Shoot(*game.scene, name), buttons) << name;
     };
     {
         GameFixture game;
         ASSERT_TRUE(game.loaded);
-        game.scene->System<RenderSystem>().SetScreenSize(screen);  // the window's, as a played frame has it
+        pictures.Fit(*game.scene);  // the window's size, as a played frame has it
         game.StartLevel(1);
         game.Step(30);
         game.player().ShowWinPanel();
@@ -58,7 +47,7 @@ TEST_P(EndScreenPictures, WinAndLoseScreensFitTheScreen) {
         // A level won before, with the second character on its way: 4 of 10 advertisements.
         GameFixture game;
         ASSERT_TRUE(game.loaded);
-        game.scene->System<RenderSystem>().SetScreenSize(screen);  // the window's, as a played frame has it
+        pictures.Fit(*game.scene);  // the window's size, as a played frame has it
         UserConfig& config = *UserConfig::Instance();
         config.WinLevel(1);
         config.UnlockSkin(1);
@@ -72,7 +61,7 @@ TEST_P(EndScreenPictures, WinAndLoseScreensFitTheScreen) {
     {
         GameFixture game;
         ASSERT_TRUE(game.loaded);
-        game.scene->System<RenderSystem>().SetScreenSize(screen);  // the window's, as a played frame has it
+        pictures.Fit(*game.scene);  // the window's size, as a played frame has it
         UserConfig::Instance()->SetAmountDie(6);
         game.StartLevel(2);
         game.Step(30);

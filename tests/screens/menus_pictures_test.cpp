@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/user_config.hpp"
 #include "platform/engine/game_object.hpp"
-#include "platform/render/window.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -28,28 +26,19 @@ namespace {
 using testing::ExpectButtonsFit;
 using testing::GameFixture;
 using testing::OffScreenButtons;
+using testing::ScreenPictures;
 using testing::ScreenSize;
 
 class MenuPictures : public ::testing::TestWithParam<ScreenSize> {};
 
 TEST_P(MenuPictures, HomeSelectionAndDialogFitTheScreen) {
-    const ScreenSize& c = GetParam();
-    std::string error;
-    auto window = Window::Open(WindowSettings::HeadlessPictures(c.w, c.h), &error);
-    ASSERT_TRUE(window) << error;
-    std::string dir = std::string(JF_TEST_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
+    ScreenPictures pictures(GetParam(), "menus");
+    ASSERT_TRUE(pictures.ok()) << pictures.error();
     GameFixture game;
     ASSERT_TRUE(game.loaded);
-    Vec2 screen{static_cast<float>(c.w), static_cast<float>(c.h)};
-    game.scene->System<RenderSystem>().SetScreenSize(screen);  // the window's, as a played frame has it
-    std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+    pictures.Fit(*game.scene);  // the window's size, as a played frame has it
     auto shoot = [&](const std::string& name) {
-        DrawScene(*game.scene, window->renderer());
-        std::string path = dir + "/menus_" + name + "_" + size + ".png";
-        ASSERT_TRUE(window->Screenshot(path, &error)) << error;
-        window->Present();
-        EXPECT_GT(ExpectButtonsFit(*game.scene, screen, path, OffScreenButtons::Skipped), 0) << path;
+        EXPECT_GT(pictures.Shoot(*game.scene, name, OffScreenButtons::Skipped), 0) << name;
     };
     game.Step(1);
     shoot("home");

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "core/user_config.hpp"
-#include "platform/render/window.hpp"
 #include "screens/home_ui.hpp"
 #include "screens/rate_ui.hpp"
 #include "screens/setting_ui.hpp"
@@ -22,31 +20,22 @@ namespace {
 
 using testing::ExpectButtonsFit;
 using testing::GameFixture;
+using testing::ScreenPictures;
 using testing::ScreenSize;
 
 class SettingPictures : public ::testing::TestWithParam<ScreenSize> {};
 
 TEST_P(SettingPictures, SettingsAndTheRatePromptFitTheScreen) {
-    const ScreenSize& c = GetParam();
-    std::string error;
-    auto window = Window::Open(WindowSettings::HeadlessPictures(c.w, c.h), &error);
-    ASSERT_TRUE(window) << error;
-    std::string dir = std::string(JF_TEST_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    Vec2 screen{static_cast<float>(c.w), static_cast<float>(c.h)};
-    std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+    ScreenPictures pictures(GetParam(), "settings");
+    ASSERT_TRUE(pictures.ok()) << pictures.error();
     auto shoot = [&](GameFixture& game, const std::string& name, int buttons) {
-        DrawScene(*game.scene, window->renderer());
-        std::string path = dir + "/settings_" + name + "_" + size + ".png";
-        ASSERT_TRUE(window->Screenshot(path, &error)) << error;
-        window->Present();
-        EXPECT_EQ(ExpectButtonsFit(*game.scene, screen, path), buttons) << path;
+        EXPECT_EQ(pictures.Shoot(*game.scene, name), buttons) << name;
     };
     {
         // From the home screen, with music switched off.
         GameFixture game;
         ASSERT_TRUE(game.loaded);
-        game.scene->System<RenderSystem>().SetScreenSize(screen);  // the window's, as a played frame has it
+        pictures.Fit(*game.scene);  // the window's size, as a played frame has it
         UserConfig::Instance()->SetMusic(0);
         HomeUI::Current()->PressedSettingBtn();
         game.Step(30);
@@ -55,7 +44,7 @@ TEST_P(SettingPictures, SettingsAndTheRatePromptFitTheScreen) {
     {
         GameFixture game;
         ASSERT_TRUE(game.loaded);
-        game.scene->System<RenderSystem>().SetScreenSize(screen);
+        pictures.Fit(*game.scene);  // the window's size, as a played frame has it
         game.StartLevel(1);
         game.Step(30);
         UIManager::Instance()->ingameUI->PressedSettingBtn();
@@ -66,7 +55,7 @@ TEST_P(SettingPictures, SettingsAndTheRatePromptFitTheScreen) {
         // The tenth win, three stars chosen.
         GameFixture game;
         ASSERT_TRUE(game.loaded);
-        game.scene->System<RenderSystem>().SetScreenSize(screen);
+        pictures.Fit(*game.scene);  // the window's size, as a played frame has it
         for (int level = 2; level <= 10; ++level) UserConfig::Instance()->WinLevel(level);
         game.StartLevel(1);
         game.Step(30);

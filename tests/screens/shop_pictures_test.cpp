@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "core/user_config.hpp"
-#include "platform/render/window.hpp"
 #include "screens/home_ui.hpp"
 #include "screens/shop_ui.hpp"
 #include "screens/ui_manager.hpp"
@@ -22,28 +20,19 @@ namespace {
 
 using testing::ExpectButtonsFit;
 using testing::GameFixture;
+using testing::ScreenPictures;
 using testing::ScreenSize;
 
 class ShopPictures : public ::testing::TestWithParam<ScreenSize> {};
 
 TEST_P(ShopPictures, BothTabsFitTheScreen) {
-    const ScreenSize& c = GetParam();
-    std::string error;
-    auto window = Window::Open(WindowSettings::HeadlessPictures(c.w, c.h), &error);
-    ASSERT_TRUE(window) << error;
-    std::string dir = std::string(JF_TEST_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
+    ScreenPictures pictures(GetParam(), "shop");
+    ASSERT_TRUE(pictures.ok()) << pictures.error();
     GameFixture game;
     ASSERT_TRUE(game.loaded);
-    Vec2 screen{static_cast<float>(c.w), static_cast<float>(c.h)};
-    game.scene->System<RenderSystem>().SetScreenSize(screen);
-    std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+    pictures.Fit(*game.scene);  // the window's size, as a played frame has it
     auto shoot = [&](const std::string& name) {
-        DrawScene(*game.scene, window->renderer());
-        std::string path = dir + "/shop_" + name + "_" + size + ".png";
-        ASSERT_TRUE(window->Screenshot(path, &error)) << error;
-        window->Present();
-        EXPECT_GT(ExpectButtonsFit(*game.scene, screen, path), 0) << path;
+        EXPECT_GT(pictures.Shoot(*game.scene, name), 0) << name;
     };
     // A player some way in: Nekoshi earned and worn, three of ten videos towards Bruk, seven
     // wins towards Panda, four keys.

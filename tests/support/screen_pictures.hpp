@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
+#include "platform/render/render_system.hpp"
+#include "platform/render/window.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "screens/animated_button.hpp"
@@ -61,5 +65,44 @@ inline int ExpectButtonsFit(Scene& scene, Vec2 screen, const std::string& pictur
     }
     return checked;
 }
+
+/// A headless window of one screen size that pictures scenes into the test build's
+/// screenshots folder as `<prefix>_<name>_<w>x<h>.png` and checks their buttons.
+class ScreenPictures {
+public:
+    ScreenPictures(const ScreenSize& size, std::string prefix)
+        : screenSize{static_cast<float>(size.w), static_cast<float>(size.h)},
+          folder(std::string(JF_TEST_BINARY_DIR) + "/screenshots"),
+          stem(folder + "/" + std::move(prefix) + "_"),
+          suffix("_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png"),
+          window(Window::Open(WindowSettings::HeadlessPictures(size.w, size.h), &problem)) {
+        std::filesystem::create_directories(folder);
+    }
+
+    /// False when the window could not open; `error()` says why.
+    bool ok() const { return window != nullptr; }
+    const std::string& error() const { return problem; }
+    Vec2 screen() const { return screenSize; }
+
+    /// Gives `scene` the window's screen size, as a played frame has it.
+    void Fit(Scene& scene) const { scene.System<RenderSystem>().SetScreenSize(screenSize); }
+
+    /// Draws `scene`, keeps the picture as `name` and returns how many shown buttons
+    /// `ExpectButtonsFit` looked at (-1, with a test failure, when no picture could be written).
+    int Shoot(Scene& scene, const std::string& name, OffScreenButtons offScreen = OffScreenButtons::Checked) {
+        DrawScene(scene, window->renderer());
+        const std::string path = stem + name + suffix;
+        const bool written = window->Screenshot(path, &problem);
+        EXPECT_TRUE(written) << problem;
+        window->Present();
+        if (!written) return -1;
+        return ExpectButtonsFit(scene, screenSize, path, offScreen);
+    }
+
+private:
+    Vec2 screenSize;
+    std::string folder, stem, suffix, problem;
+    std::unique_ptr<Window> window;
+};
 
 }  // namespace jf::testing
