@@ -44,6 +44,7 @@
 #include "platform/services/analytics.hpp"
 #include "platform/services/remote_config.hpp"
 #include "platform/services/house_ad_network.hpp"
+#include "platform/services/link_opener.hpp"
 #include "platform/ui/replay_player.hpp"
 #include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
@@ -387,6 +388,9 @@ int Play(const CommandLine& options) {
     scene.SetService<Prefs>(prefs);
     scene.SetService<AnalyticsService>(analytics);
     scene.SetService<RemoteConfigService>(remoteConfig);
+    // A headless run never starts a browser: it keeps the links it would open.
+    if (headless) scene.SetService<LinkOpener>(std::make_shared<KeptLinks>());
+    else scene.SetService<LinkOpener>(std::make_shared<SystemLinkOpener>());
     content.Provide(scene);
     InstallAds(scene, content, options);
     if (options.fps) ShowFrameRate(scene, content);

@@ -161,10 +161,12 @@ jf_cli_test(cli.walk_from_home_through_level_1 screens "\"level\":1,\"outcome\":
   "tests/screens/walk_from_home.sh ${JF_GAME} content ${JF_RUNS}/walk_from_home")
 
 # The whole road through the screens by button paths (tests/screens/walk_through.sh): after it
-# the settings hold exactly one win of level 1, its two keys less the one that unlocked level 2,
-# level 2 as the level played and one death, and the lose screen's replay plays level 2 again.
+# the settings hold the free key's video (Nekoshi earned and worn), exactly one win of level 1,
+# its two keys and the free one less the one that unlocked level 2, level 2 as the level played
+# and one death; the lose screen's replay plays level 2 again, and every level starts with
+# Nekoshi.
 jf_cli_test(cli.walk_through_the_screens screens
-  "\"level\":2,\"outcome\":\"timeout\".*\n\\{\"AmountDie\":1,\"IsFirstPlay\":1,\"Key\":1,\"LevelPlay\":2,\"LevelUnlock\":\"AQEAAAACAAAA\",\"LevelWin\":\"AQEAAAA=\",\"Music\":1,\"SkinUnlock\":\"AQAAAAA=\",\"SoundFx\":1,\"TimeShowAds\":45.0\\}"
+  "\"level\":2,\"outcome\":\"timeout\".*\n\\{\"AmountDie\":1,\"IsFirstPlay\":1,\"Key\":2,\"LevelPlay\":2,\"LevelUnlock\":\"AQEAAAACAAAA\",\"LevelWin\":\"AQEAAAA=\",\"Music\":1,\"SkinUnlock\":\"AQAAAAABAAAA\",\"SkinUsing\":1,\"SoundFx\":1,\"TimeShowAds\":45.0,\"WatchAds\":1\\}\n\"event\":\"play_character_nekoshi\"\n\"event\":\"play_character_nekoshi\"\n\"event\":\"play_character_nekoshi\"\n$"
   "tests/screens/walk_through.sh ${JF_GAME} content ${JF_RUNS}/walk_through")
 
 # A headless level run ends once its win screen has done its work: the settings then hold the

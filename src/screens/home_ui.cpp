@@ -7,6 +7,7 @@
 #include "screens/level_select_ui.hpp"
 #include "screens/level_ui.hpp"
 #include "screens/scroll_center_on_child.hpp"
+#include "screens/shop_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/economy_ui.hpp"
 
@@ -27,13 +28,17 @@ void HomeUI::PressedPlayBtn() {
         if (LevelSelectUI* select = ui->levelSelectUI.Get()) select->OnStart();
 }
 
+void HomeUI::PressedShopBtn() { OpenShop(eTypeShop::Item); }
+
 void RegisterHomeAndLevelSelection(Registry& r) {
     RegisterEconomyUI(r);
     RegisterLevelUi(r);
     RegisterScrollCenterOnChild(r);
     RegisterAskUnlockLevelUI(r);
     RegisterLevelSelectUI(r);
-    r.Component<HomeUI>("HomeUI").Method("PressedPlayBtn", &HomeUI::PressedPlayBtn);
+    r.Component<HomeUI>("HomeUI")
+        .Method("PressedPlayBtn", &HomeUI::PressedPlayBtn)
+        .Method("PressedShopBtn", &HomeUI::PressedShopBtn);
 }
 
 }  // namespace jf

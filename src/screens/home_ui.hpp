@@ -14,6 +14,8 @@ public:
 
     /// Switches the home screen off and opens the level selection.
     void PressedPlayBtn();
+    /// Opens the shop on its Item tab.
+    void PressedShopBtn();
 
 protected:
     void Awake() override;

@@ -16,6 +16,7 @@
 #include "screens/home_ui.hpp"
 #include "screens/level_ui.hpp"
 #include "screens/scroll_center_on_child.hpp"
+#include "screens/shop_ui.hpp"
 #include "services/economy_ui.hpp"
 
 namespace jf {
@@ -140,6 +141,8 @@ void LevelSelectUI::PressedBackBtn() {
     if (HomeUI* home = HomeUI::Current()) home->gameObject().SetActive(true);
 }
 
+void LevelSelectUI::PressedCharacterBtn() { OpenShop(eTypeShop::Character); }
+
 void LevelSelectUI::AskUnlockLevel(int level) {
     if (GameObject* dialog = ask.Get()) dialog->SetActive(true);
     if (Transform* popup = askPopup.Get()) {
@@ -198,7 +201,8 @@ void RegisterLevelSelectUI(Registry& r) {
         .Required("ask", &LevelSelectUI::ask)
         .Required("askPopup", &LevelSelectUI::askPopup)
         .Method("OnStart", &LevelSelectUI::OnStart)
-        .Method("PressedBackBtn", &LevelSelectUI::PressedBackBtn);
+        .Method("PressedBackBtn", &LevelSelectUI::PressedBackBtn)
+        .Method("PressedCharacterBtn", &LevelSelectUI::PressedCharacterBtn);
 }
 
 }  // namespace jf

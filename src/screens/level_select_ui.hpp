@@ -58,6 +58,8 @@ public:
     void OnStart();
     /// Back to the home screen.
     void PressedBackBtn();
+    /// Opens the shop on its Character tab, over this screen.
+    void PressedCharacterBtn();
     /// Opens the unlock dialog for level number `level`.
     void AskUnlockLevel(int level);
     /// Pays one key for the level the dialog offers; false (and a shake of the key counter)

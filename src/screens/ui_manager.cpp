@@ -7,6 +7,7 @@
 #include "screens/in_game_ui.hpp"
 #include "screens/level_select_ui.hpp"
 #include "screens/lose_ui.hpp"
+#include "screens/shop_ui.hpp"
 #include "screens/transition_ui.hpp"
 #include "screens/win_ui.hpp"
 
@@ -32,12 +33,14 @@ void RegisterScreenRegistryAndHud(Registry& r) {
     RegisterInGameUI(r);
     RegisterTransitionUI(r);
     RegisterWinAndLoseScreens(r);
+    RegisterShops(r);
     r.Component<UIManager>("UIManager")
         .Field("canDestroyOnLoad", &UIManager::canDestroyOnLoad)
         .Required("levelSelectUI", &UIManager::levelSelectUI)
         .Required("ingameUI", &UIManager::ingameUI)
         .Required("loseUI", &UIManager::loseUI)
         .Required("winUI", &UIManager::winUI)
+        .Required("shopUI", &UIManager::shopUI)
         .Method("OnPointDownBtn", &UIManager::OnPointDownBtn)
         .Method("OnPointUpBtn", &UIManager::OnPointUpBtn);
 }

@@ -9,6 +9,7 @@ namespace jf {
 class InGameUI;
 class LevelSelectUI;
 class LoseUI;
+class ShopUI;
 class Transform;
 class WinUI;
 
@@ -24,6 +25,8 @@ public:
     ComponentRef<LoseUI> loseUI;
     /// The win screen.
     ComponentRef<WinUI> winUI;
+    /// The shop: free keys and the character cards.
+    ComponentRef<ShopUI> shopUI;
 
     /// Press feedback for controls that are no AnimatedButton: shrinks `tf` to 0.9.
     void OnPointDownBtn(Ref<Transform> tf);

@@ -10,6 +10,7 @@
 #include "platform/tween/tween.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
+#include "screens/shop_ui.hpp"
 
 namespace jf {
 namespace {
@@ -96,10 +97,13 @@ void EconomyUI::NoticeNotEnoughKey() {
     DOScale(t, normalScale * kShakeScale, kShakeSeconds).SetEase(Ease::InOutBounce).SetLoops(2, LoopType::Yoyo);
 }
 
+void EconomyUI::PressedCoinBtn() { OpenShop(eTypeShop::Item); }
+
 void RegisterEconomyUI(Registry& r) {
     r.Component<EconomyUI>("EconomyUI")
         .Required("coinTxt", &EconomyUI::coinTxt)
-        .Required("rectTransform", &EconomyUI::rectTransform);
+        .Required("rectTransform", &EconomyUI::rectTransform)
+        .Method("PressedCoinBtn", &EconomyUI::PressedCoinBtn);
 }
 
 }  // namespace jf

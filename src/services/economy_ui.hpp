@@ -42,6 +42,8 @@ public:
     Routine EffectCoinMoneyPanel(int keyAdd, bool isSound);
     /// The refusal shake: grows to 1.1 and back in 0.4 s, always from the counter's normal size.
     void NoticeNotEnoughKey();
+    /// Opens the shop on its Item tab.
+    void PressedCoinBtn();
 
     /// Where `OnStartSelectMap` puts the counter.
     static constexpr Vec2 kSelectMapPosition{-356.0f, -81.0f};

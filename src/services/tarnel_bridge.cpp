@@ -3,11 +3,14 @@
 #include <string_view>
 
 #include "platform/app/app.hpp"
+#include "platform/content/template_library.hpp"
+#include "platform/log/log.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/prefs/prefs.hpp"
 #include "services/analytics_manager.hpp"
 #include "services/max_manager.hpp"
+#include "services/promotion_manager.hpp"
 
 namespace jf {
 namespace {
@@ -27,6 +30,25 @@ void TarnelBridge::Awake() {
 
 void TarnelBridge::Start() {
     if (Application* app = scene().Service<Application>()) app->targetFrameRate = 60;
+    StartPromotion();
+}
+
+// A build switches the banner on in content/config/promotion.json; its default, two empty
+// addresses, shows none.
+void TarnelBridge::StartPromotion() {
+    const TemplateLibrary* content = scene().Service<TemplateLibrary>();
+    if (!content) return;
+    std::string file = (content->contentDir() / "config" / kPromotionFileName).string();
+    std::vector<ContentError> errors;
+    std::optional<PromotionSettings> settings = ReadPromotionSettings(file, file, errors);
+    for (const ContentError& e : errors) Log::Error(e.What());
+    if (!settings) {
+        Log::Error("no cross-promotion banner in this run");
+        return;
+    }
+    if (!settings->configured()) return;
+    SetupCrossPromotion(settings->clickUrl, settings->imageUrl, settings->size, settings->position);
+    ShowPromotion();
 }
 
 Prefs* TarnelBridge::Store() const { return scene().Service<Prefs>(); }
@@ -61,6 +83,15 @@ void TarnelBridge::ShowRewarded(ListenerList onCompleted, std::optional<Listener
 void TarnelBridge::LogEvent(std::string_view eventName) { analytics->LogGameEvent(eventName); }
 
 std::string TarnelBridge::GetConfig(std::string_view cfgName) const { return analytics->GetConfigData(cfgName); }
+
+void TarnelBridge::SetupCrossPromotion(std::string clickUrl, std::string imageUrl, Vec2 size,
+                                       CrossPromotionPosition position) {
+    promo->SetupCrossPromotion(std::move(clickUrl), std::move(imageUrl), size, position);
+}
+
+void TarnelBridge::ShowPromotion() { promo->ShowPromotion(); }
+
+void TarnelBridge::HidePromotion() { promo->HidePromotion(); }
 
 bool TarnelBridge::ShowRewardedInterstitial(ListenerList, ListenerList) { return false; }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The publisher-services facade: the one door through which the screens ask for advertisements
-// and read or write the two stored advertising values.
+// The publisher-services facade: the one door through which the screens ask for advertisements,
+// log analytics events, set up the cross-promotion banner and read or write the two stored
+// advertising values.
 
 #include <optional>
 #include <string>
@@ -9,12 +10,15 @@
 #include "platform/engine/component.hpp"
 #include "platform/engine/handle.hpp"
 #include "platform/engine/listener_list.hpp"
+#include "platform/engine/math.hpp"
 
 namespace jf {
 
 class AnalyticsManager;
 class MaxManager;
 class Prefs;
+class PromotionManager;
+enum class CrossPromotionPosition;
 
 /// The single facade of the run: the first one created stays for the whole run (it survives
 /// scene loads); any later one destroys its own scene object when it is created.
@@ -27,6 +31,8 @@ public:
     ComponentRef<MaxManager> ads;
     /// Analytics events and the remote configuration (assigned in the scene).
     ComponentRef<AnalyticsManager> analytics;
+    /// The cross-promotion banner (assigned in the scene).
+    ComponentRef<PromotionManager> promo;
 
     /// The stored "CanShowAd", 1 when absent. Nothing in the game decides by it.
     int CanShowAd() const;
@@ -57,6 +63,12 @@ public:
     void RateGame() {}
     /// Nothing: the game is not shared through the facade.
     void ShareGame() {}
+    /// Sets the banner up with its link, its picture's address, its size and its corner.
+    void SetupCrossPromotion(std::string clickUrl, std::string imageUrl, Vec2 size, CrossPromotionPosition position);
+    /// Lets the banner show once its picture is there.
+    void ShowPromotion();
+    /// Hides the banner.
+    void HidePromotion();
 
     /// The stored "TimeShowAds" of `prefs` (45 when absent or without a store).
     static float StoredTimeShowAds(const Prefs* prefs);
@@ -69,6 +81,7 @@ protected:
 
 private:
     Prefs* Store() const;
+    void StartPromotion();
 };
 
 }  // namespace jf

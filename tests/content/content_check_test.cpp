@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -314,6 +315,24 @@ const Damage kDamages[] = {
      },
      "/prefabs/box_fall.json: object \"BoxFall\", component \"BoxFall\", field \"gameObjects[0]\": no enemy given: an "
      "empty entry counts as dead, so the block would not wait for it"},
+    {"shop card that can be locked without its silhouette",
+     [](const fs::path& root) {
+         EditJson(root / "scenes/game.json", [](Json& t) {
+             auto child = [](Json& parent, const char* name) -> Json& {
+                 for (Json& c : parent["children"])
+                     if (c["name"] == name) return c;
+                 throw std::runtime_error(std::string("no ") + name);
+             };
+             Json* canvas = nullptr;
+             for (Json& o : t["objects"])
+                 if (o["name"] == "Canvas") canvas = &o;
+             Json& card = child(child(child(*canvas, "ShopUI"), "ContentCharacter"), "Card1");
+             for (Json& c : card["components"])
+                 if (c["type"] == "CharacterShopUI") c.erase("hiddenCharacter");
+         });
+     },
+     "/scenes/game.json: object \"Canvas/ShopUI/ContentCharacter/Card1\", component \"CharacterShopUI\", field "
+     "\"hiddenCharacter\": is needed on every card that can be locked"},
     {"gift of a class the game lacks",
      [](const fs::path& root) {
          std::ofstream(root / "prefabs/rubber_duck.json")

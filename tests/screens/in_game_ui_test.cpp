@@ -385,7 +385,7 @@ TEST(InGameUI, ControlsHiddenForKeyboardPlayComeBackAtTheFirstTouch) {
 TEST(UIManager, ASceneThatLeavesAScreenOutDoesNotLoad) {
     GameContent content;
     // Each screen left out, or set to null, is one error naming the file, the class and the field.
-    for (const char* missing : {"", R"(, "ingameUI": null, "levelSelectUI": null, "loseUI": null, "winUI": null)"}) {
+    for (const char* missing : {"", R"(, "ingameUI": null, "levelSelectUI": null, "loseUI": null, "winUI": null, "shopUI": null)"}) {
         std::string text = std::string(R"({"objects": [{"name": "Screens", "components": [{"type": "UIManager")") + missing + "}]}]}";
         ParseOptions options;
         options.file = "screens.json";
@@ -393,8 +393,8 @@ TEST(UIManager, ASceneThatLeavesAScreenOutDoesNotLoad) {
         options.singleRoot = false;
         std::vector<ContentError> errors;
         EXPECT_EQ(Template::Parse(Json::parse(text), options, errors), nullptr);
-        ASSERT_EQ(errors.size(), 4u) << text;
-        for (const char* field : {"levelSelectUI", "ingameUI", "loseUI", "winUI"}) {
+        ASSERT_EQ(errors.size(), 5u) << text;
+        for (const char* field : {"levelSelectUI", "ingameUI", "loseUI", "winUI", "shopUI"}) {
             int naming = 0;
             for (const ContentError& e : errors)
                 if (e.What().find(field) != std::string::npos) {

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -28,6 +29,7 @@ public:
         std::string body;
         std::chrono::milliseconds delay{0};   ///< wait this long before answering
         bool sendLength = true;               ///< false: no Content-Length, the end is the close
+        std::size_t claimedLength = 0;        ///< more than the body: announce this length, send less
     };
 
     LoopbackHttpServer() {
@@ -101,7 +103,8 @@ private:
             else std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::string head = "HTTP/1.1 " + std::to_string(answer.status) + (answer.status < 400 ? " OK" : " Error") +
                            "\r\nContent-Type: application/json\r\nConnection: close\r\n";
-        if (answer.sendLength) head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+        if (answer.sendLength)
+            head += "Content-Length: " + std::to_string(std::max(answer.claimedLength, answer.body.size())) + "\r\n";
         std::string whole = head + "\r\n" + answer.body;
         for (std::size_t sent = 0; sent < whole.size();) {
             ssize_t n = ::send(client, whole.data() + sent, whole.size() - sent, MSG_NOSIGNAL);

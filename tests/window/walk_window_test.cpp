@@ -1,7 +1,8 @@
 // The newcomer's road through the screens in a real window, every button pressed by a mouse
 // click at its place on the screen and the keys pressed through SDL's own event queue: home,
+// the shop (a free key for a video, which also earns Nekoshi, put in use on the Heroes tab),
 // Play, the level selection, level 1 played by its solution, the win screen, next, level 2
-// unlocked for a key, a run into its first trick, the lose screen and its replay. Each screen
+// unlocked for a key, a run into its first trick with Nekoshi, the lose screen and its replay. Each screen
 // is pictured and all its buttons must lie inside the window, on a desktop window and on a
 // phone's. Run under a virtual X server (tests/cli.cmake); the pictures go to the folder given
 // in JF_SCREENSHOT_DIR.
@@ -16,16 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "core/character_view.hpp"
 #include "core/game_content.hpp"
 #include "core/map_manager.hpp"
+#include "core/player_controller.hpp"
 #include "core/user_config.hpp"
 #include "platform/app/app.hpp"
+#include "platform/content/json_file.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/input/replay_script.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/prefs/memory_prefs.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/services/analytics.hpp"
+#include "platform/services/house_ad_network.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "screens/animated_button.hpp"
@@ -120,10 +125,24 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
     content.Provide(scene);
     ReplayScript solution = ReplayScript::Load(content.contentDir() + "/levels/level_01.replay");
     std::vector<ContentError> errors;
+    // The house advertisements in their test mode: each one closes by itself, a rewarded one
+    // watched to the end.
+    std::string adsText, problem;
+    ASSERT_TRUE(ReadContentFile(content.contentDir() + "/config/ads.json", adsText, problem)) << problem;
+    AdSettings adKeys;
+    HouseAdSettings house;
+    ASSERT_TRUE(ParseAdSettings(adsText, "ads.json", adKeys, errors) && ParseHouseAdSettings(adsText, "ads.json", house, errors));
+    house.UseTestMode(HouseAdAutoplay::Reward);
+    HouseAdNetwork::Install(scene, adKeys, std::move(house));
     ASSERT_TRUE(content.LoadSceneNow(scene, "game", errors)) << errors.front().What();
 
     const std::vector<Stop> road = {
-        {"home", "Home:BtnPlay"},
+        {"home", "Home:BtnShop"},
+        {"shop_keys", "ShopUI:ContentItem/FreeKey"},
+        {"shop_after_free_key", "ShopUI:Tabs/TabCharacter"},
+        {"shop_heroes", "ShopUI:ContentCharacter/Card1/BtnEquip"},
+        {"shop_nekoshi_in_use", "ShopUI:BtnBack"},
+        {"home_again", "Home:BtnPlay"},
         {"level_select", "LevelSelectUI/Pages/Page0/Level1"},
         {"level_1", nullptr},
         {"win", "WinUI/Popup/BtnNext"},
@@ -134,6 +153,12 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
         {"lose", "LoseUI/Popup/BtnReplay"},
         {"level_2_again", nullptr},
     };
+    auto stopNamed = [&](const char* picture) {
+        for (std::size_t i = 0; i < road.size(); ++i)
+            if (std::string(road[i].picture) == picture) return i;
+        return road.size();
+    };
+    const std::size_t level1 = stopNamed("level_1"), level2 = stopNamed("level_2"), level2Again = stopNamed("level_2_again");
     const std::string prefix = PictureDir() + "/walk_" + std::to_string(window.width) + "x" +
                                std::to_string(window.height) + "_";
     std::size_t at = 0;
@@ -162,7 +187,7 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
             // A level: it starts when a new map is in play.
             if (levelStart < 0.0) {
                 // (the replay may start the same map again)
-                if (!map || (map == lastMap.Get() && at != 9)) return false;
+                if (!map || (map == lastMap.Get() && at != level2Again)) return false;
                 lastMap = maps->currentMap;
                 // One physics step a frame while the level plays, as in a headless run: the
                 // solution's steps then land where they do there, however slow the frames are.
@@ -175,7 +200,7 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
                 app->ScheduleScreenshot(prefix + stop.picture + ".png", now);
                 pictured = true;
             }
-            if (at == 2) {
+            if (at == level1) {
                 // Level 1 by its solution's key steps, then Right held until the win screen.
                 while (nextKey < solution.steps.size() && solution.steps[nextKey].time <= t) {
                     const ReplayStep& step = solution.steps[nextKey++];
@@ -184,7 +209,7 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
                     if (step.key == Key::Right) holding = step.action == ReplayStep::Action::KeyDown;
                 }
                 if (!ui.FindControl(road[at + 1].control)) return false;
-            } else if (at == 7) {
+            } else if (at == level2) {
                 // Level 2: run right into its first trick until the lose screen comes.
                 if (!holding && t > 0.5) {
                     PushKey(SDL_KEYDOWN, Key::Right);
@@ -248,11 +273,19 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
     UserConfig* config = UserConfig::Instance();
     ASSERT_TRUE(config);
     EXPECT_EQ(config->levelWin, std::vector<int>{1}) << "one win, of level 1";
-    EXPECT_EQ(config->Key(), 1) << "the two keys of the win less the one that unlocked level 2";
+    EXPECT_EQ(config->Key(), 2) << "the free key and the two of the win less the one that unlocked level 2";
     EXPECT_EQ(config->levelUnlock, (std::vector<int>{1, 2}));
     EXPECT_EQ(config->AmountDie(), 1);
     EXPECT_EQ(config->Level(), 2);
-    EXPECT_EQ(prefs->GetInt("Key"), 1) << "the keys are stored too";
+    EXPECT_EQ(prefs->GetInt("Key"), 2) << "the keys are stored too";
+    EXPECT_EQ(config->SkinUsing(), 1);
+    PlayerController* player = PlayerController::Instance();
+    ASSERT_TRUE(player);
+    const CharacterView& view = *player->gameObject().GetComponent<CharacterView>();
+    ASSERT_EQ(view.graphics.size(), 4u);
+    for (std::size_t skin = 0; skin < view.graphics.size(); ++skin) {
+        EXPECT_EQ(view.graphics[skin]->activeSelf(), skin == 1) << "Nekoshi plays the level, skin " << skin;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DesktopAndPhone, WalkWindow, ::testing::Values(WindowSize{1280, 720}, WindowSize{2340, 1080}),

@@ -429,8 +429,8 @@ private:
         }
     }
 
-    // The classes' own checks, on an instance of every template and level that loads, built
-    // switched off in a scene of its own so that nothing of it wakes.
+    // The classes' own checks, on an instance of every template, level and scene that loads,
+    // built switched off in a scene of its own so that nothing of it wakes.
     void CheckComponents() {
         bool any = false;
         for (const ComponentType* t : library.registry().components()) any = any || static_cast<bool>(t->check);
@@ -446,6 +446,15 @@ private:
         };
         for (const std::string& name : library.TemplateNames()) check(name, library.TemplatePath(name));
         for (const std::string& name : library.LevelNames()) check(name, library.LevelPath(name));
+        for (const std::string& name : library.SceneNames()) {
+            std::vector<ContentError> reported;  // a scene that does not load is reported above
+            std::shared_ptr<const Template> t = library.LoadScene(name, reported);
+            if (!t) continue;
+            Scene scene;
+            GameObject& shelf = scene.CreateObject("ContentCheck");
+            shelf.SetActive(false);
+            for (GameObject* root : t->BuildAll(scene, &shelf.transform())) CheckTree(*root, "", Label(library.ScenePath(name)));
+        }
     }
 
     // Every class and value the game asks for is used by some level: by an object of it, or by a

@@ -85,6 +85,10 @@ void Gui::Label(Rect rect, std::string_view text, const GuiStyle& style) {
 
 bool Gui::Button(Rect rect, std::string_view text) { return ButtonCore(rect, text, nullptr, sharedSkin.button); }
 
+bool Gui::Button(Rect rect, std::string_view text, const GuiStyle& style) {
+    return ButtonCore(rect, text, nullptr, style);
+}
+
 bool Gui::Button(Rect rect, const TextureRef& picture) { return ButtonCore(rect, {}, picture, sharedSkin.button); }
 
 bool Gui::ButtonCore(Rect rect, std::string_view text, const TextureRef& picture, const GuiStyle& style) {

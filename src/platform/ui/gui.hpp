@@ -71,6 +71,8 @@ public:
     void Label(Rect rect, std::string_view text, const GuiStyle& style);
     /// Draws a button with the skin's button style; true in the frame it was clicked.
     bool Button(Rect rect, std::string_view text);
+    /// Draws a button with `style` instead of the skin's; true in the frame it was clicked.
+    bool Button(Rect rect, std::string_view text, const GuiStyle& style);
     /// Draws a button showing `picture`; true in the frame it was clicked.
     bool Button(Rect rect, const TextureRef& picture);
     /// Draws a picture stretched over `rect`.
