@@ -41,10 +41,6 @@ jf_cli_test(cli.first_run_prefs core
 
 # The content check passes on the shipped content and names the field of a broken copy.
 jf_cli_test(cli.check_content_passes content "is sound" "${JF_GAME} --check-content")
-# The shipped levels do not yet use the sky trolls, the cloak, the spike board and the boss bar's
-# break block, which the check reports: DISABLED until the levels that place them are in the
-# level list; then remove this line and the one after cli.content_dir_plays_its_own_levels.
-set_tests_properties(cli.check_content_passes PROPERTIES DISABLED TRUE)
 jf_cli_test(cli.check_content_names_broken_field content
   "flag_goal.json: object \"FlagGoal\", component \"BoxCollider2D\", field \"isTrigger\": expected true or false"
   "rm -rf ${JF_RUNS}/broken && mkdir -p ${JF_RUNS} && cp -r content ${JF_RUNS}/broken && sed -i 's/\"isTrigger\": true/\"isTrigger\": \"yes\"/' ${JF_RUNS}/broken/prefabs/flag_goal.json && ! ${JF_GAME} --check-content ${JF_RUNS}/broken")
@@ -261,8 +257,6 @@ jf_cli_test(cli.broken_level_map_is_named core ""
 string(REPLACE NAME designer JF_COPY_DESIGNER "${JF_COPY}")
 jf_cli_test(cli.content_dir_plays_its_own_levels content ""
   "${JF_COPY_DESIGNER} && cd ${JF_RUNS}/copies && cp designer/levels/level_01.tmj designer/levels/level_02.tmj && ${JF_GAME} --headless --level 2 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_01.replay --content-dir designer --data-dir designer.a | grep -q '\"level\":2,\"outcome\":\"won\"' && ! ${JF_GAME} --headless --level 2 --replay ${CMAKE_SOURCE_DIR}/content/levels/level_01.replay --data-dir designer.b | grep -q '\"outcome\":\"won\"' && ${JF_GAME} --content-dir designer --check-content | grep -q 'is sound' && ${JF_GAME} --headless --level 2 --content-dir designer --screenshot designer.png --at 1 --data-dir designer.c > /dev/null && test -s designer.png")
-# DISABLED with cli.check_content_passes above, for the same reason.
-set_tests_properties(cli.content_dir_plays_its_own_levels PROPERTIES DISABLED TRUE)
 
 # The world keeps its 16:9 picture whole in a wide, a portrait and a flat window; the PNGs
 # are left in build/<preset>/screenshots to look at.

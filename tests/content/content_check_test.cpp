@@ -38,18 +38,9 @@ const LevelRules& GameRules() {
     return rules;
 }
 
-// The game's rules but for what the levels must use, which has a test of its own below.
-LevelRules WithoutPlacement() {
-    LevelRules rules = GameRules();
-    rules.placedClasses.clear();
-    rules.placedValues.clear();
-    rules.brings = nullptr;
-    return rules;
-}
-
 TEST(ContentCheck, ShippedContentIsSound) {
     std::ostringstream out;
-    EXPECT_EQ(RunContentCheck(JF_SOURCE_CONTENT_DIR, GameRegistry(), WithoutPlacement(), out), 0) << out.str();
+    EXPECT_EQ(RunContentCheck(JF_SOURCE_CONTENT_DIR, GameRegistry(), GameRules(), out), 0) << out.str();
     EXPECT_NE(out.str().find("is sound"), std::string::npos);
 }
 
@@ -65,9 +56,7 @@ std::vector<std::string> Unused(const fs::path& dir) {
 }
 
 // Every level object of the game and every kind of gift of the gift boxes is in some level.
-// DISABLED_ until the levels with the sky trolls, the cloak, the spike board and the boss fight
-// won through the boss bar's break block are in the level list: then remove the prefix.
-TEST(ContentCheck, DISABLED_ShippedLevelsUseEveryClassAndGiftType) {
+TEST(ContentCheck, ShippedLevelsUseEveryClassAndGiftType) {
     EXPECT_EQ(Unused(JF_SOURCE_CONTENT_DIR), std::vector<std::string>{});
 }
 
@@ -364,7 +353,25 @@ TEST(ContentCheck, ClassesOfTheGameSceneCountWithTheObjectThatBringsThemIn) {
         const std::vector<std::string> unused = Unused(copy.root);
         return std::find(unused.begin(), unused.end(), "no level uses the class " + type) != unused.end();
     };
-    EXPECT_FALSE(names("Bullet")) << "level 9 hands out a gun";
+    // Each level's map objects, edited in place.
+    auto eachObject = [&](const std::function<void(Json& object)>& edit) {
+        for (const std::string& level : ShippedLevels())
+            EditJson(copy.root / "levels" / (level + ".tmj"), [&](Json& m) {
+                for (Json& layer : m["layers"])
+                    if (layer.contains("objects"))
+                        for (Json& o : layer["objects"]) edit(o);
+            });
+    };
+    // No boss of any level makes the break block solid any more ...
+    eachObject([](Json& o) {
+        if (!o.contains("properties")) return;
+        Json kept = Json::array();
+        for (const Json& p : o["properties"])
+            if (p["name"] != "isBreakHp") kept.push_back(p);
+        o["properties"] = kept;
+    });
+    EXPECT_TRUE(names("BreakHp"));
+    // ... but the one of level 9.
     EditJson(copy.root / "levels/level_09.tmj", [](Json& m) {
         for (Json& layer : m["layers"])
             if (layer.contains("objects"))
@@ -372,7 +379,14 @@ TEST(ContentCheck, ClassesOfTheGameSceneCountWithTheObjectThatBringsThemIn) {
                     if (o["type"] == "boss") o["properties"].push_back({{"name", "isBreakHp"}, {"type", "bool"}, {"value", true}});
     });
     EXPECT_FALSE(names("BreakHp")) << "a boss that makes the break block solid brings it in";
-    EditJson(copy.root / "levels/level_09.tmj", [](Json& m) { RemoveObject(m, 3); });
+
+    EXPECT_FALSE(names("Bullet")) << "the gun boxes hand out guns";
+    // Every gift box that holds a gun now holds a coin.
+    eachObject([](Json& o) {
+        if (!o.contains("properties")) return;
+        for (Json& p : o["properties"])
+            if (p["value"] == "gun") p["value"] = "coin";
+    });
     EXPECT_TRUE(names("Gun"));
     EXPECT_TRUE(names("Bullet")) << "with no gun to pick up, the player's bullets are in no level";
 }
