@@ -1,5 +1,9 @@
 #include "core/game_registry.hpp"
 
+#include <string>
+
+#include "platform/content/registry.hpp"
+
 namespace jf {
 
 void RegisterGameComponents(Registry& r) {
@@ -14,11 +18,13 @@ void RegisterGameComponents(Registry& r) {
     RegisterCharacterView(r);
     RegisterFlagGoal(r);
     RegisterEnemies(r);
+    r.BeginGroup(std::string(kLevelObjectGroup));
     RegisterHeadHitBlocks(r);
     RegisterGroundsAndMovers(r);
     RegisterPipesAndExits(r);
     RegisterHazardsProjectilesSpawners(r);
     RegisterSpikesAndTrolls(r);
+    r.BeginGroup("");
     RegisterLoadingUI(r);
     RegisterHomeAndLevelSelection(r);
     RegisterScreenRegistryAndHud(r);

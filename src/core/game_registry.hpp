@@ -3,9 +3,14 @@
 // registers its own classes (and the enums and structs of their fields) in the function declared
 // here for it; `RegisterGameComponents` only calls them in turn.
 
+#include <string_view>
+
 namespace jf {
 
 class Registry;
+
+/// The registry group of every class of the level-object families (`Registry::Group`).
+inline constexpr std::string_view kLevelObjectGroup = "level objects";
 
 // The managers, the progress record and the characters (src/core/).
 void RegisterUserConfig(Registry& registry);

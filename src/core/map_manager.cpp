@@ -1,9 +1,11 @@
 #include "core/map_manager.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <typeindex>
 
+#include "core/enemy_controller.hpp"
 #include "core/flag_goal.hpp"
 #include "core/game_registry.hpp"
 #include "core/hud_link.hpp"
@@ -45,6 +47,23 @@ LevelRules MapManager::CheckRules(const Registry& registry) {
         if (const ComponentType* c = registry.FindComponent(name)) rules.goals.push_back(c);
     for (std::string_view name : deadlyAreas)
         if (const ComponentType* c = registry.FindComponent(name)) rules.deadlyAreas.push_back(c);
+    // Every level object shows up in some level, and the gift boxes give every kind of gift. The
+    // canvas scaler of the movers' family works on the screens' canvas, never in a level.
+    for (const ComponentType* c : registry.Group(kLevelObjectGroup))
+        if (c->name != "MoveMobile") rules.placedClasses.push_back(c);
+    PlacedValues gifts{"gift type", {}, "eTypeGift"};
+    for (std::string_view name : {"BoxGift", "BoxGiftManyTIme"})
+        if (const ComponentType* c = registry.FindComponent(name)) gifts.components.push_back(c);
+    rules.placedValues.push_back(std::move(gifts));
+    // Two classes come into play from the game scene: the boss bar's break block on the HUD,
+    // with an enemy that makes it solid, and the player's bullets, with a gun to pick up.
+    const ComponentType* breakHp = registry.FindComponent("BreakHp");
+    const ComponentType* gun = registry.FindComponent("Gun");
+    const ComponentType* bullet = registry.FindComponent("Bullet");
+    rules.brings = [&registry, breakHp, gun, bullet](const Component& c, const std::function<void(const ComponentType*)>& use) {
+        if (const auto* enemy = dynamic_cast<const EnemyController*>(&c); enemy && enemy->isBreakHp && breakHp) use(breakHp);
+        if (gun && bullet && registry.FindComponent(std::type_index(typeid(c))) == gun) use(bullet);
+    };
     return rules;
 }
 

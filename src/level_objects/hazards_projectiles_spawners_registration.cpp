@@ -82,6 +82,10 @@ void CheckPointSpawnEnemy(const PointSpawnEnemy& point, const ContentProblem& pr
 
 void CheckIronBall(const IronBall& ball, const ContentProblem& problem) {
     if (ball.duration <= 0.0f) problem("duration", "the ball's roll needs more than 0 seconds");
+    if (const AudioSource* rolling = ball.audioSource.Get(); !rolling)
+        problem("audioSource", "the ball needs the audio source of its rolling sound");
+    else if (!rolling->clip)
+        problem("audioSource", "the ball's audio source has no clip, so it rolls in silence");
 }
 
 void CheckDumbbell(const Dumbbell& d, const ContentProblem& problem) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -41,6 +42,22 @@ TEST(ContentCheck, ShippedContentIsSound) {
     std::ostringstream out;
     EXPECT_EQ(RunContentCheck(JF_SOURCE_CONTENT_DIR, GameRegistry(), GameRules(), out), 0) << out.str();
     EXPECT_NE(out.str().find("is sound"), std::string::npos);
+}
+
+// The check's lines about classes and gift types that no level uses, in content that has no
+// other problem (which would hide what the levels use).
+std::vector<std::string> Unused(const fs::path& dir) {
+    std::vector<std::string> lines;
+    for (const ContentError& e : CheckContent(dir, GameRegistry(), GameRules())) {
+        EXPECT_TRUE(e.message.starts_with("no level uses")) << e.What();
+        lines.push_back(e.message);
+    }
+    return lines;
+}
+
+// Every level object of the game and every kind of gift of the gift boxes is in some level.
+TEST(ContentCheck, ShippedLevelsUseEveryClassAndGiftType) {
+    EXPECT_EQ(Unused(JF_SOURCE_CONTENT_DIR), std::vector<std::string>{});
 }
 
 // The shipped level maps, in number order, and the name the next one would get.
@@ -327,6 +344,52 @@ TEST_P(ContentCheckDamage, BrokenCopyFailsWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentCheckDamage, ::testing::ValuesIn(kDamages),
                          jf::testing::ByTitle());
+
+// Two classes live in the game scene and count for the level object that brings them in: the
+// player's bullets for a gun to pick up, the boss bar's break block for an enemy that makes it solid.
+TEST(ContentCheck, ClassesOfTheGameSceneCountWithTheObjectThatBringsThemIn) {
+    ContentCopy copy;
+    auto names = [&](const std::string& type) {
+        const std::vector<std::string> unused = Unused(copy.root);
+        return std::find(unused.begin(), unused.end(), "no level uses the class " + type) != unused.end();
+    };
+    // Each level's map objects, edited in place.
+    auto eachObject = [&](const std::function<void(Json& object)>& edit) {
+        for (const std::string& level : ShippedLevels())
+            EditJson(copy.root / "levels" / (level + ".tmj"), [&](Json& m) {
+                for (Json& layer : m["layers"])
+                    if (layer.contains("objects"))
+                        for (Json& o : layer["objects"]) edit(o);
+            });
+    };
+    // No boss of any level makes the break block solid any more ...
+    eachObject([](Json& o) {
+        if (!o.contains("properties")) return;
+        Json kept = Json::array();
+        for (const Json& p : o["properties"])
+            if (p["name"] != "isBreakHp") kept.push_back(p);
+        o["properties"] = kept;
+    });
+    EXPECT_TRUE(names("BreakHp"));
+    // ... but the one of level 9.
+    EditJson(copy.root / "levels/level_09.tmj", [](Json& m) {
+        for (Json& layer : m["layers"])
+            if (layer.contains("objects"))
+                for (Json& o : layer["objects"])
+                    if (o["type"] == "boss") o["properties"].push_back({{"name", "isBreakHp"}, {"type", "bool"}, {"value", true}});
+    });
+    EXPECT_FALSE(names("BreakHp")) << "a boss that makes the break block solid brings it in";
+
+    EXPECT_FALSE(names("Bullet")) << "the gun boxes hand out guns";
+    // Every gift box that holds a gun now holds a coin.
+    eachObject([](Json& o) {
+        if (!o.contains("properties")) return;
+        for (Json& p : o["properties"])
+            if (p["value"] == "gun") p["value"] = "coin";
+    });
+    EXPECT_TRUE(names("Gun"));
+    EXPECT_TRUE(names("Bullet")) << "with no gun to pick up, the player's bullets are in no level";
+}
 
 TEST(ContentCheck, OneBadFieldIsOneMessageAtItsFile) {
     ContentCopy copy;

@@ -13,6 +13,8 @@
 #include "level_objects/hazards_projectiles_spawners.hpp"
 #include "platform/anim/skeleton.hpp"
 #include "platform/anim/skeleton_animation.hpp"
+#include "platform/audio/audio_clip.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/events/event_bus.hpp"
 #include "platform/physics/collider_2d.hpp"
@@ -262,6 +264,35 @@ TEST(IronBall, HarmlessUntilTrolledThenEveryMoveStopsWithTheFirstToEnd) {
     EXPECT_FLOAT_EQ(go.transform().rotation(), turned) << "the spin stopped with the move";
     ball.BodyActivation();
     EXPECT_TRUE(y.f.player().dead()) << "stopped, it is still deadly";
+}
+
+// The rumble plays while the ball rolls and falls silent when the roll ends, and when a ball
+// still rolling is put back in the pool.
+TEST(IronBall, RumblesWhileItRollsAndFallsSilentWhenItStopsOrIsPutAway) {
+    Yard y;
+    ObjectPool& pool = y.f.scene->System<ObjectPool>();
+    const PrefabRef prefab = y.f.content.library()->Get("iron_ball");
+    ASSERT_TRUE(prefab);
+    for (bool putAway : {false, true}) {
+        SCOPED_TRACE(putAway ? "put away while rolling" : "rolls to its end");
+        GameObject& go = pool.Spawn(prefab, {0, 3, 0}, 0.0f);
+        IronBall& ball = *go.GetComponent<IronBall>();
+        AudioSource& rumble = *ball.audioSource.Get();
+        ball.targetX = -4;
+        ball.duration = 1.0f;
+        y.f.Step(1);
+        EXPECT_FALSE(rumble.isPlaying()) << "silent at rest";
+        ball.Troll();
+        y.f.Seconds(0.5f);
+        ASSERT_TRUE(rumble.GetClip());
+        EXPECT_EQ(rumble.GetClip()->name(), "ballRun");
+        EXPECT_TRUE(rumble.isPlaying()) << "it rumbles as it rolls";
+        if (putAway) pool.Recycle(go);
+        else y.f.Seconds(0.6f);
+        EXPECT_FALSE(rumble.isPlaying());
+        if (!putAway) pool.Recycle(go);
+        y.f.Step(1);
+    }
 }
 
 TEST(Dumbbell, EachDumbbellDropsAnAnvilThatKillsAsItsOwnFlagSays) {

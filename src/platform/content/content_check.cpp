@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
+#include <typeindex>
 
 #include "platform/anim/skeleton_data.hpp"
 #include "platform/content/json_file.hpp"
@@ -146,6 +148,9 @@ public:
         CheckLevelList();
         for (const std::string& level : library.LevelNames()) CheckLevel(level);
         CheckComponents();
+        // What the levels use is judged on sound content only: a file that does not load, or an
+        // object that cannot work, would hide what it uses behind its own problem.
+        if (errors.empty()) CheckPlacement();
 
         std::vector<ContentError> unique;
         std::set<std::string> seen;
@@ -460,6 +465,90 @@ private:
             for (GameObject* root : t->BuildAll(scene, &shelf.transform())) CheckTree(*root, "", Label(library.ScenePath(name)));
         }
     }
+
+    // Every class and value the game asks for is used by some level: by an object of it, or by a
+    // template that one of its objects names in a field, and so on.
+    void CheckPlacement() {
+        if (rules.placedClasses.empty() && rules.placedValues.empty()) return;
+        Placement found(rules);
+        Scene scene;
+        GameObject& shelf = scene.CreateObject("ContentCheck");
+        shelf.SetActive(false);
+        std::vector<PrefabRef> todo;
+        for (const std::string& level : library.LevelNames())
+            if (std::shared_ptr<const Template> t = library.Get(level)) todo.push_back(t);
+        std::set<const Prefab*> built;
+        while (!todo.empty()) {
+            const PrefabRef prefab = std::move(todo.back());
+            todo.pop_back();
+            if (!built.insert(prefab.get()).second) continue;
+            found.Walk(prefab->Build(scene, &shelf.transform()), library.registry(), todo);
+        }
+        const std::string levels = Label(dir / "levels");
+        for (const ComponentType* type : rules.placedClasses)
+            if (type && !found.classes.count(type))
+                Add(levels, "no level uses the class " + type->name);
+        for (std::size_t i = 0; i < rules.placedValues.size(); ++i) {
+            const PlacedValues& values = rules.placedValues[i];
+            const EnumType* kind = nullptr;
+            for (const ComponentType* c : values.components)
+                if (const FieldInfo* f = c ? c->FindField(values.field) : nullptr)
+                    for (const EnumType& e : library.registry().enums())
+                        if (e.name == f->type.name) kind = &e;
+            if (!kind) continue;
+            std::vector<const ComponentType*> carriers;
+            for (const ComponentType* c : values.components)
+                if (c) carriers.push_back(c);
+            for (const auto& [name, number] : kind->values)
+                if (!found.values[i].count(name))
+                    Add(levels, "no level uses the " + values.what + " " + name + " (" + values.field + " of " +
+                                    Names(carriers) + ")");
+        }
+    }
+
+    // What the levels use, gathered object by object.
+    struct Placement {
+        explicit Placement(const LevelRules& rules_) : rules(rules_), values(rules_.placedValues.size()) {}
+
+        void Walk(GameObject& go, const Registry& registry, std::vector<PrefabRef>& todo) {
+            for (const auto& owned : go.components()) {
+                const ComponentType* type = registry.FindComponent(std::type_index(typeid(*owned)));
+                if (!type) continue;
+                classes.insert(type);
+                if (rules.brings) rules.brings(*owned, [&](const ComponentType* t) { classes.insert(t); });
+                void* owner = type->owner(*owned);
+                for (const FieldInfo& f : type->fields) {
+                    Templates(f, owner, todo);
+                    for (std::size_t i = 0; i < rules.placedValues.size(); ++i) {
+                        const PlacedValues& v = rules.placedValues[i];
+                        if (f.name != v.field || std::find(v.components.begin(), v.components.end(), type) == v.components.end())
+                            continue;
+                        const std::optional<Json> value = f.encode(owner);
+                        if (value && value->is_string()) values[i].insert(value->get<std::string>());
+                    }
+                }
+            }
+            for (Transform* child : go.transform().children()) Walk(child->gameObject(), registry, todo);
+        }
+
+        // The templates that field `f` of `owner` names.
+        static void Templates(const FieldInfo& f, void* owner, std::vector<PrefabRef>& todo) {
+            void* member = f.access(owner, f.member);
+            auto add = [&](const PrefabRef& p) {
+                if (p) todo.push_back(p);
+            };
+            if (f.ops == &ValueOpsOf<PrefabRef>()) add(*static_cast<PrefabRef*>(member));
+            else if (f.ops == &ValueOpsOf<ObjectOrTemplate>()) add(static_cast<ObjectOrTemplate*>(member)->prefab);
+            else if (f.ops == &ValueOpsOf<std::vector<PrefabRef>>())
+                for (const PrefabRef& p : *static_cast<std::vector<PrefabRef>*>(member)) add(p);
+            else if (f.ops == &ValueOpsOf<std::vector<ObjectOrTemplate>>())
+                for (const ObjectOrTemplate& p : *static_cast<std::vector<ObjectOrTemplate>*>(member)) add(p.prefab);
+        }
+
+        const LevelRules& rules;
+        std::set<const ComponentType*> classes;
+        std::vector<std::set<std::string>> values;   // per entry of rules.placedValues
+    };
 
     void CheckTree(GameObject& go, const std::string& parent, const std::string& file) {
         const std::string path = parent.empty() ? go.name : parent + "/" + go.name;

@@ -48,6 +48,7 @@ ComponentType& Registry::AddComponentType(std::string_view name, std::type_index
     t->type = type;
     t->add = add;
     t->owner = owner;
+    t->group = currentGroup;
     if (create) t->prototype = create();
     if (componentsByName.count(t->name)) throw std::logic_error("component type " + t->name + " registered twice");
     if (componentsByType.count(t->type)) throw std::logic_error("C++ type of " + t->name + " registered twice");
@@ -163,6 +164,13 @@ std::optional<int> Registry::LayerIndex(std::string_view name) const {
 std::vector<const ComponentType*> Registry::components() const {
     std::vector<const ComponentType*> out;
     for (const auto& t : componentTypes) out.push_back(t.get());
+    return out;
+}
+
+std::vector<const ComponentType*> Registry::Group(std::string_view name) const {
+    std::vector<const ComponentType*> out;
+    for (const auto& t : componentTypes)
+        if (!name.empty() && t->group == name) out.push_back(t.get());
     return out;
 }
 

@@ -115,6 +115,8 @@ struct ComponentType {
     /// The class's own check of a built instance (what one field's kind cannot tell, such as a
     /// reference that must carry certain components); run by the content check only. Empty for none.
     std::function<void(const jf::Component&, const ContentProblem&)> check;
+    /// The group it was registered in (see `Registry::BeginGroup`); empty for none.
+    std::string group;
 
     /// The field named `name`, or nullptr.
     const FieldInfo* FindField(std::string_view fieldName) const;
@@ -294,6 +296,12 @@ public:
         };
         AddAssetKind(std::move(k));
     }
+    /// Puts the component types registered from now on into group `name` (empty: none), so
+    /// that checks can ask for a whole group of classes by name instead of listing them.
+    void BeginGroup(std::string name) { currentGroup = std::move(name); }
+    /// Every component type registered in group `name`, in order of registration.
+    std::vector<const ComponentType*> Group(std::string_view name) const;
+
     /// Sets the table of layer names files may use for an object's layer (replacing the
     /// names of the fallback table of `Layers`).
     void SetLayers(std::vector<std::pair<std::string, int>> layers);
@@ -363,6 +371,7 @@ private:
     std::vector<EnumType> enumTypes;
     std::vector<AssetKindInfo> assetKinds;
     std::vector<std::pair<std::string, int>> layerNames;
+    std::string currentGroup;
 };
 
 }  // namespace jf
