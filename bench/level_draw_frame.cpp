@@ -1,6 +1,7 @@
 // Drawing one frame of a shipped level with the built atlases: the first level just after its
 // start, through the software and the default renderer, at the common window sizes. Reports the
-// pixels of the atlas pages resident once the frame is up and the process's peak memory.
+// draws of a frame and how many of them were plain copies, the pictures the renderer holds
+// (atlas pages and texts) and the process's peak memory.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -42,11 +43,16 @@ void DrawLevel(benchmark::State& state, jf::RendererKind kind) {
         jf::DrawScene(*game.scene, window->renderer());
         window->Present();
     }
+    jf::RenderStats last;
     for (auto _ : state) {
         game.scene->Frame(0.02f);
         jf::DrawScene(*game.scene, window->renderer());
+        last = window->renderer().stats();
         window->Present();
     }
+    state.counters["draws"] = last.drawCalls;
+    state.counters["copies"] = last.exactCopies;
+    state.counters["pictures_MiB"] = static_cast<double>(window->renderer().uploadedBytes()) / (1024.0 * 1024.0);
     state.counters["peak_MiB"] = PeakMiB();
     state.SetLabel(window->renderer().name());
 }

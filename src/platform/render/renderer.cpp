@@ -69,6 +69,8 @@ Renderer::Upload* Renderer::Prepare(const Texture& texture) {
     up.version = texture.version();
     up.owner = texture.weak_from_this();
     ++frameStats.textureUploads;
+    // Pictures from files are read again if ever needed again; one copy in memory is enough.
+    texture.ReleaseDecoded();
     return &up;
 }
 
@@ -80,6 +82,11 @@ void Renderer::Clear(Color color) {
 
 void Renderer::DrawQuad(const Texture& texture, Rect source, const Affine2D& m, Rect local, Color color, bool flipX,
                         bool flipY) {
+    Draw(texture, source, m, local, color, flipX, flipY, false);
+}
+
+void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect local, Color color, bool flipX,
+                    bool flipY, bool ownSize) {
     if (color.a <= 0.0f || local.width == 0.0f || local.height == 0.0f) return;
     Upload* up = Prepare(texture);
     if (!up) return;
@@ -98,12 +105,22 @@ void Renderer::DrawQuad(const Texture& texture, Rect source, const Affine2D& m, 
         auto snap = [](float v) { return std::floor(std::round(v * 64.0f) / 64.0f + 0.5f); };
         float left = snap(std::min(x0, x1)), right = snap(std::max(x0, x1));
         float top = snap(std::min(y0, y1)), bottom = snap(std::max(y0, y1));
-        SDL_FRect dst{left, top, right - left, bottom - top};
         SDL_Rect src{static_cast<int>(std::lround(source.x)), static_cast<int>(std::lround(source.y)),
                      static_cast<int>(std::lround(source.width)), static_cast<int>(std::lround(source.height))};
         int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
         SDL_SetTextureColorMod(up->texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(up->texture, c.a);
+        // At its own size: a plain copy, far cheaper than a stretch and as sharp as the picture.
+        // A sprite drawn at the scale it was rasterised at keeps its pixel size as it moves
+        // (its true size may be a fraction of a pixel off, from rounding the raster's size).
+        if (ownSize || (right - left == static_cast<float>(src.w) && bottom - top == static_cast<float>(src.h))) {
+            SDL_Rect dst{static_cast<int>(left), static_cast<int>(top), src.w, src.h};
+            ++frameStats.exactCopies;
+            if (flip == 0) SDL_RenderCopy(handle, up->texture, &src, &dst);
+            else SDL_RenderCopyEx(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            return;
+        }
+        SDL_FRect dst{left, top, right - left, bottom - top};
         SDL_RenderCopyExF(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
@@ -124,9 +141,15 @@ void Renderer::DrawQuad(const Texture& texture, Rect source, const Affine2D& m, 
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const Affine2D& toPixels, Rect local, Color color, bool flipX,
-                          bool flipY) {
-    if (!sprite.texture) return;
-    DrawQuad(*sprite.texture, sprite.area, toPixels, local, color, flipX, flipY);
+                          bool flipY, float wantedScale) {
+    if (!sprite.texture || sprite.unitSize.x <= 0 || sprite.unitSize.y <= 0) return;
+    float sx = std::hypot(toPixels.a, toPixels.b) * std::fabs(local.width) / sprite.unitSize.x;
+    float sy = std::hypot(toPixels.c, toPixels.d) * std::fabs(local.height) / sprite.unitSize.y;
+    SpriteImage image = sprite.ImageFor(wantedScale > 0 ? wantedScale : sx);
+    if (!image.texture) return;
+    auto same = [&](float s) { return std::fabs(s - image.scale) <= 1e-3f * image.scale; };
+    bool ownSize = Near(toPixels.b) && Near(toPixels.c) && same(sx) && same(sy);
+    Draw(*image.texture, image.area, toPixels, local, color, flipX, flipY, ownSize);
 }
 
 void Renderer::DrawGeometry(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices) {
@@ -195,11 +218,19 @@ bool Renderer::Screenshot(const std::string& path, std::string* error) {
     return ok;
 }
 
+std::size_t Renderer::uploadedBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [id, up] : uploads)
+        if (up.texture) bytes += static_cast<std::size_t>(up.w) * static_cast<std::size_t>(up.h) * 4;
+    return bytes;
+}
+
 void Renderer::Present() {
     SDL_RenderPresent(handle);
     frameStats = {};
     for (auto it = uploads.begin(); it != uploads.end();) {
-        if (it->second.owner.expired()) {
+        std::shared_ptr<const Texture> owner = it->second.owner.lock();
+        if (!owner || owner->evicted()) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = uploads.erase(it);
         } else {
