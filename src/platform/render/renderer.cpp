@@ -19,6 +19,8 @@ bool Near(float v) { return std::fabs(v) < 1e-6f; }
 
 Renderer::Renderer(SDL_Renderer* renderer) : handle(renderer) {
     SDL_SetRenderDrawBlendMode(handle, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(handle, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Renderer::~Renderer() {
@@ -57,15 +59,25 @@ Renderer::Upload* Renderer::Prepare(const Texture& texture) {
         SDL_DestroyTexture(up.texture);
         up.texture = nullptr;
     }
+    // The software renderer blends ARGB pictures onto its ARGB frame with its fast blitter;
+    // pictures in another channel order would take the slow general one.
+    Uint32 format = software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
     if (!up.texture) {
-        up.texture = SDL_CreateTexture(handle, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+        up.texture = SDL_CreateTexture(handle, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
         if (!up.texture) return nullptr;
         SDL_SetTextureBlendMode(up.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
         up.w = surface->w;
         up.h = surface->h;
     }
-    SDL_UpdateTexture(up.texture, nullptr, surface->pixels, surface->pitch);
+    if (format == surface->format->format) {
+        SDL_UpdateTexture(up.texture, nullptr, surface->pixels, surface->pitch);
+    } else {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0);
+        if (!converted) return nullptr;
+        SDL_UpdateTexture(up.texture, nullptr, converted->pixels, converted->pitch);
+        SDL_FreeSurface(converted);
+    }
     up.version = texture.version();
     up.owner = texture.weak_from_this();
     ++frameStats.textureUploads;

@@ -105,6 +105,7 @@ private:
               bool flipY, bool ownSize);
 
     SDL_Renderer* handle;
+    bool software = false;
     std::unordered_map<std::uint64_t, Upload> uploads;
     RenderStats frameStats;
     std::vector<SDL_Vertex> scratch;
