@@ -179,6 +179,9 @@ void AppendSprites(std::string& out, std::vector<IndexEntry> sprites, bool withU
             entry["unitW"] = Number(s.unitW);
             entry["unitH"] = Number(s.unitH);
         }
+        if (s.opaque) {
+            entry["opaque"] = true;
+        }
         out += (i == 0 ? "\n" : ",\n") + std::string(indent) + nlohmann::json(s.name).dump() + ": " + entry.dump();
     }
 }
@@ -207,6 +210,15 @@ std::string MakeIndex(double scale, const std::vector<std::string>& pages, std::
     }
     out += " }\n";
     return out;
+}
+
+bool IsOpaque(const Image& image) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        if (image.rgba[i] != 255) {
+            return false;
+        }
+    }
+    return !image.rgba.empty();
 }
 
 std::vector<double> ParseScales(std::string_view text) {

@@ -68,7 +68,11 @@ struct IndexEntry {
     Placement placement;
     double unitW = 0;
     double unitH = 0;
+    bool opaque = false;  ///< no pixel lets anything behind show through
 };
+
+/// True when every pixel of `image` is fully opaque.
+bool IsOpaque(const Image& image);
 
 /// The same sprites rasterised at another scale: its pages and where each sprite went there.
 struct ScaledIndex {

@@ -264,7 +264,8 @@ Packed PackAt(const Options& options, const std::vector<fs::path>& files, const 
         }
     }
     for (std::size_t i = 0; i < sprites.size(); ++i) {
-        packed.entries.push_back({sprites[i].name, layout.placements[i], sprites[i].unitW, sprites[i].unitH});
+        packed.entries.push_back({sprites[i].name, layout.placements[i], sprites[i].unitW, sprites[i].unitH,
+                                  jf::atlas::IsOpaque(sprites[i].image)});
     }
     return packed;
 }

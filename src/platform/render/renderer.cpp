@@ -94,11 +94,11 @@ void Renderer::Clear(Color color) {
 
 void Renderer::DrawQuad(const Texture& texture, Rect source, const Affine2D& m, Rect local, Color color, bool flipX,
                         bool flipY) {
-    Draw(texture, source, m, local, color, flipX, flipY, false);
+    Draw(texture, source, m, local, color, flipX, flipY, false, false);
 }
 
 void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect local, Color color, bool flipX,
-                    bool flipY, bool ownSize) {
+                    bool flipY, bool ownSize, bool opaque) {
     if (color.a <= 0.0f || local.width == 0.0f || local.height == 0.0f) return;
     Upload* up = Prepare(texture);
     if (!up) return;
@@ -122,6 +122,9 @@ void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect
         int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
         SDL_SetTextureColorMod(up->texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(up->texture, c.a);
+        // Nothing shows through an opaque picture: copying beats blending.
+        bool replace = opaque && c.a == 255;
+        if (replace) SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_NONE);
         // At its own size: a plain copy, far cheaper than a stretch and as sharp as the picture.
         // A sprite drawn at the scale it was rasterised at keeps its pixel size as it moves
         // (its true size may be a fraction of a pixel off, from rounding the raster's size).
@@ -130,10 +133,11 @@ void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect
             ++frameStats.exactCopies;
             if (flip == 0) SDL_RenderCopy(handle, up->texture, &src, &dst);
             else SDL_RenderCopyEx(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-            return;
+        } else {
+            SDL_FRect dst{left, top, right - left, bottom - top};
+            SDL_RenderCopyExF(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
         }
-        SDL_FRect dst{left, top, right - left, bottom - top};
-        SDL_RenderCopyExF(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        if (replace) SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_BLEND);
         return;
     }
     float u0 = source.x / up->w, u1 = source.xMax() / up->w;
@@ -161,7 +165,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine2D& toPixels, Rect l
     if (!image.texture) return;
     auto same = [&](float s) { return std::fabs(s - image.scale) <= 1e-3f * image.scale; };
     bool ownSize = Near(toPixels.b) && Near(toPixels.c) && same(sx) && same(sy);
-    Draw(*image.texture, image.area, toPixels, local, color, flipX, flipY, ownSize);
+    Draw(*image.texture, image.area, toPixels, local, color, flipX, flipY, ownSize, image.opaque);
 }
 
 void Renderer::DrawGeometry(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices) {

@@ -65,7 +65,9 @@ public:
     /// (see `AtlasScales`): the one nearest `wantedScale` pixels per art unit, or when that is
     /// 0 nearest to the size the sprite comes out at. A sprite that comes out at the size it
     /// was rasterised at, not rotated, is copied pixel for pixel with its top-left corner on a
-    /// whole pixel: sharp, cheap, and the same size wherever it moves.
+    /// whole pixel: sharp, cheap, and the same size wherever it moves. Opaque sprites (see
+    /// `SpriteImage::opaque`) drawn untinted and unrotated replace what is behind them without
+    /// blending.
     void DrawSprite(const Sprite& sprite, const Affine2D& toPixels, Rect local, Color color, bool flipX = false,
                     bool flipY = false, float wantedScale = 0.0f);
     /// Draws triangles (three indices each) of `vertices` in screen pixels, textured when
@@ -102,7 +104,7 @@ private:
     };
     Upload* Prepare(const Texture& texture);
     void Draw(const Texture& texture, Rect source, const Affine2D& toPixels, Rect local, Color color, bool flipX,
-              bool flipY, bool ownSize);
+              bool flipY, bool ownSize, bool opaque);
 
     SDL_Renderer* handle;
     bool software = false;

@@ -20,6 +20,7 @@ struct SpriteImage {
     const Texture* texture = nullptr;  ///< the page (kept alive by the sprite)
     Rect area;                         ///< the area on the page (y down from the page's top)
     float scale = 1.0f;                ///< pixels per art unit it was rasterised at
+    bool opaque = false;               ///< every pixel opaque: drawn without blending
 };
 
 /// The scales (pixels per art unit) one atlas was rasterised at, with the pages of each, and
@@ -62,6 +63,7 @@ struct Sprite {
     Rect area;               ///< the area on the page in pixels (y down from the page's top)
     Vec2 unitSize;           ///< the size in art units (the SVG's units)
     Vec2 pivot{0.5f, 0.5f};  ///< the sprite's origin as a fraction of its size, (0, 0) bottom left
+    bool opaque = false;     ///< every pixel of `area` is opaque (the atlas says so)
     /// The atlas's scales when it has more than one; `images[i]` is the sprite at scale i
     /// (`images[0]` is `texture` and `area`). Empty for sprites made by code.
     std::shared_ptr<const AtlasScales> scales;
@@ -70,7 +72,7 @@ struct Sprite {
     /// The rasterisation to draw when `pixelsPerArtUnit` screen pixels show one art unit:
     /// the atlas's chosen scale (see `AtlasScales::Choose`), or `texture` and `area`.
     SpriteImage ImageFor(float pixelsPerArtUnit) const {
-        if (!scales || images.empty()) return {texture.get(), area, unitSize.x > 0 ? area.width / unitSize.x : 1.0f};
+        if (!scales || images.empty()) return {texture.get(), area, unitSize.x > 0 ? area.width / unitSize.x : 1.0f, opaque};
         return images[scales->Choose(pixelsPerArtUnit)];
     }
 

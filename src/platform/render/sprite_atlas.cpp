@@ -52,7 +52,7 @@ bool ReadPages(const json& pages, const std::string& dir, const std::string& whe
 
 // Reads a sprite's place on its page; false with a message naming `where` and the field.
 bool ReadPlace(const json& entry, std::size_t pageCount, const std::string& where, int& page, Rect& area,
-               std::string* error) {
+               bool& opaque, std::string* error) {
     if (!entry.is_object()) {
         if (error) *error = where + ": must be an object";
         return false;
@@ -73,6 +73,14 @@ bool ReadPlace(const json& entry, std::size_t pageCount, const std::string& wher
         return false;
     }
     area = {x, y, w, h};
+    opaque = false;
+    if (auto it = entry.find("opaque"); it != entry.end()) {
+        if (!it->is_boolean()) {
+            if (error) *error = where + ": field \"opaque\" must be true or false, not " + it->dump();
+            return false;
+        }
+        opaque = it->get<bool>();
+    }
     return true;
 }
 
@@ -144,7 +152,8 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Open(const std::string& jsonPath, std:
         std::string where = jsonPath + ": sprite \"" + name + "\"";
         int pageIndex = 0;
         Rect area;
-        if (!ReadPlace(entry, atlas->pageTextures.size(), where, pageIndex, area, error)) return nullptr;
+        bool opaque = false;
+        if (!ReadPlace(entry, atlas->pageTextures.size(), where, pageIndex, area, opaque, error)) return nullptr;
         float unitW = 0, unitH = 0, px = 0.5f, py = 0.5f;
         if (!ReadNumber(entry, "unitW", unitW, false, where, error) || !ReadNumber(entry, "unitH", unitH, false, where, error) ||
             !ReadNumber(entry, "pivotX", px, false, where, error) || !ReadNumber(entry, "pivotY", py, false, where, error))
@@ -155,7 +164,8 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Open(const std::string& jsonPath, std:
         sprite->area = area;
         sprite->unitSize = {unitW > 0 ? unitW : area.width, unitH > 0 ? unitH : area.height};
         sprite->pivot = {px, py};
-        sprite->images.push_back({sprite->texture.get(), area, mainScale});
+        sprite->opaque = opaque;
+        sprite->images.push_back({sprite->texture.get(), area, mainScale, opaque});
         made.emplace(name, std::move(sprite));
     }
     if (auto variants = doc.find("variants"); variants != doc.end()) {
@@ -190,9 +200,11 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Open(const std::string& jsonPath, std:
                 }
                 int pageIndex = 0;
                 Rect area;
-                if (!ReadPlace(*entry, variantPages.size(), where + ": sprite \"" + name + "\"", pageIndex, area, error))
+                bool opaque = false;
+                if (!ReadPlace(*entry, variantPages.size(), where + ": sprite \"" + name + "\"", pageIndex, area, opaque,
+                               error))
                     return nullptr;
-                sprite->images.push_back({variantPages[static_cast<std::size_t>(pageIndex)].get(), area, scale});
+                sprite->images.push_back({variantPages[static_cast<std::size_t>(pageIndex)].get(), area, scale, opaque});
             }
             scales.push_back(scale);
             pages.push_back(std::move(variantPages));
