@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "platform/render/sdl_support.hpp"
 
@@ -72,6 +74,15 @@ Renderer::Upload* Renderer::Prepare(const Texture& texture) {
     }
     if (format == surface->format->format) {
         SDL_UpdateTexture(up.texture, nullptr, surface->pixels, surface->pitch);
+    } else if (texture.fromFile()) {
+        // Its pixels are let go of right after: swap red and blue where they are rather than
+        // holding a third copy of a large page for a moment.
+        for (int y = 0; y < surface->h; ++y) {
+            auto* row = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+            for (int x = 0; x < surface->w; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
+        }
+        SDL_UpdateTexture(up.texture, nullptr, surface->pixels, surface->pitch);
+        texture.ReleaseDecoded();
     } else {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0);
         if (!converted) return nullptr;
