@@ -6,7 +6,12 @@ set(JF_CONTENT_OUT ${CMAKE_BINARY_DIR}/content)
 set(JF_CONTENT_WORK ${CMAKE_BINARY_DIR}/content_work)
 set(JF_CONTENT_OUTPUTS)
 
-# Art: one atlas per folder under content/art/.
+# Art: one atlas per folder under content/art/, rasterised at the folder's own scale and again
+# at the pixels per art unit of the common windows, so that sprites at their natural size are
+# copied without stretching. The world is drawn at the picture's height / 1000 pixels per art
+# unit (0.72 in a 1280 x 720 or 1600 x 720 window, 1.08 at 1920 x 1080 or 2340 x 1080) and the
+# game's canvas at the height / 720 (1 and 1.5).
+set(JF_ATLAS_SCALES "0.72,1.08,1.5" CACHE STRING "Extra pixels per art unit every atlas is rasterised at")
 file(GLOB JF_ART_FOLDERS CONFIGURE_DEPENDS LIST_DIRECTORIES true ${JF_CONTENT_SOURCE}/art/*)
 foreach(folder IN LISTS JF_ART_FOLDERS)
   if(NOT IS_DIRECTORY ${folder})
@@ -17,7 +22,7 @@ foreach(folder IN LISTS JF_ART_FOLDERS)
   set(index ${JF_CONTENT_OUT}/atlases/${name}.json)
   add_custom_command(
     OUTPUT ${index}
-    COMMAND atlas_packer --in ${folder} --out ${index}
+    COMMAND atlas_packer --in ${folder} --out ${index} --scales ${JF_ATLAS_SCALES}
     DEPENDS atlas_packer ${svgs}
     COMMENT "Packing the ${name} atlas"
     VERBATIM)

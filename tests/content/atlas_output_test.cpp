@@ -46,26 +46,21 @@ std::set<std::string> SvgSprites(const std::string& folder) {
     return names;
 }
 
-class AtlasOutput : public testing::TestWithParam<std::string> {};
-
-TEST_P(AtlasOutput, IndexesEverySvgOnceWithinItsPageWithoutOverlapAndWithExtrudedEdges) {
-    const std::string folder = GetParam();
-    const fs::path indexPath = BuiltContent() / "atlases" / (folder + ".json");
-    const std::vector<std::uint8_t> text = ReadBytes(indexPath);
-    ASSERT_FALSE(text.empty()) << indexPath << " is missing";
-    const nlohmann::json index = nlohmann::json::parse(text.begin(), text.end());
-    const double scale = index.at("scale").get<double>();
-    ASSERT_GT(scale, 0);
-
+// One rasterisation of an atlas: every sprite inside its page, sized by its unit size times
+// the scale, not fully transparent, framed by its extruded edge and apart from the others.
+void CheckRasterisation(const fs::path& indexPath, double scale, const nlohmann::json& pageNames,
+                        const nlohmann::json& placed, const nlohmann::json& units, std::set<std::string>& indexed) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
     std::vector<Page> pages;
-    for (const nlohmann::json& name : index.at("pages")) {
+    for (const nlohmann::json& name : pageNames) {
         const fs::path path = indexPath.parent_path() / name.get<std::string>();
         Page page;
         int channels = 0;
         page.pixels.reset(stbi_load(path.c_str(), &page.w, &page.h, &channels, 4));
         ASSERT_NE(page.pixels, nullptr) << path << ": " << stbi_failure_reason();
-        EXPECT_LE(page.w, 2048);
-        EXPECT_LE(page.h, 2048);
+        // Pages grow with the scale from 2048 pixels at one pixel per unit.
+        EXPECT_LE(page.w, std::ceil(2048 * std::max(1.0, scale)));
+        EXPECT_LE(page.h, std::ceil(2048 * std::max(1.0, scale)));
         pages.push_back(std::move(page));
     }
     ASSERT_FALSE(pages.empty());
@@ -75,9 +70,10 @@ TEST_P(AtlasOutput, IndexesEverySvgOnceWithinItsPageWithoutOverlapAndWithExtrude
         int page, x, y, w, h;
     };
     std::vector<Box> boxes;
-    std::set<std::string> indexed;
-    for (const auto& [name, s] : index.at("sprites").items()) {
+    for (const auto& [name, s] : placed.items()) {
         indexed.insert(name);
+        ASSERT_TRUE(units.contains(name)) << name << " is not in the main index";
+        const nlohmann::json& unit = units.at(name);
         const Box box{name, s.at("page").get<int>(), s.at("x").get<int>(), s.at("y").get<int>(), s.at("w").get<int>(),
                       s.at("h").get<int>()};
         ASSERT_GE(box.page, 0) << name;
@@ -87,8 +83,8 @@ TEST_P(AtlasOutput, IndexesEverySvgOnceWithinItsPageWithoutOverlapAndWithExtrude
         ASSERT_GE(box.y, 1) << name;
         ASSERT_LE(box.x + box.w + 1, page.w) << name;
         ASSERT_LE(box.y + box.h + 1, page.h) << name;
-        EXPECT_EQ(box.w, std::max(1L, std::lround(s.at("unitW").get<double>() * scale))) << name;
-        EXPECT_EQ(box.h, std::max(1L, std::lround(s.at("unitH").get<double>() * scale))) << name;
+        EXPECT_EQ(box.w, std::max(1L, std::lround(unit.at("unitW").get<double>() * scale))) << name;
+        EXPECT_EQ(box.h, std::max(1L, std::lround(unit.at("unitH").get<double>() * scale))) << name;
 
         bool visible = false;
         for (int y = box.y; y < box.y + box.h && !visible; ++y) {
@@ -108,7 +104,6 @@ TEST_P(AtlasOutput, IndexesEverySvgOnceWithinItsPageWithoutOverlapAndWithExtrude
         }
         boxes.push_back(box);
     }
-    EXPECT_EQ(indexed, SvgSprites(folder));
 
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
@@ -119,6 +114,33 @@ TEST_P(AtlasOutput, IndexesEverySvgOnceWithinItsPageWithoutOverlapAndWithExtrude
             EXPECT_FALSE(overlap) << a.name << " and " << b.name << " share pixels";
         }
     }
+}
+
+class AtlasOutput : public testing::TestWithParam<std::string> {};
+
+TEST_P(AtlasOutput, IndexesEverySvgOnceAtEveryScaleWithinItsPageWithoutOverlapAndWithExtrudedEdges) {
+    const std::string folder = GetParam();
+    const fs::path indexPath = BuiltContent() / "atlases" / (folder + ".json");
+    const std::vector<std::uint8_t> text = ReadBytes(indexPath);
+    ASSERT_FALSE(text.empty()) << indexPath << " is missing";
+    const nlohmann::json index = nlohmann::json::parse(text.begin(), text.end());
+    const double scale = index.at("scale").get<double>();
+    ASSERT_GT(scale, 0);
+    std::set<std::string> indexed;
+    CheckRasterisation(indexPath, scale, index.at("pages"), index.at("sprites"), index.at("sprites"), indexed);
+    EXPECT_EQ(indexed, SvgSprites(folder));
+
+    // The window sizes the game is drawn at most get a rasterisation of their own.
+    std::set<double> scales;
+    for (const nlohmann::json& variant : index.at("variants")) {
+        const double extra = variant.at("scale").get<double>();
+        EXPECT_GT(extra, 0);
+        EXPECT_TRUE(scales.insert(extra).second) << extra << " twice";
+        std::set<std::string> placed;
+        CheckRasterisation(indexPath, extra, variant.at("pages"), variant.at("sprites"), index.at("sprites"), placed);
+        EXPECT_EQ(placed, indexed) << "at " << extra;
+    }
+    EXPECT_EQ(scales, (std::set<double>{0.72, 1.08, 1.5}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedArt, AtlasOutput, testing::ValuesIn(ArtFolders()),

@@ -163,10 +163,10 @@ double ParseAtlasSettings(std::string_view text, const std::string& file) {
     return scale;
 }
 
-std::string MakeIndex(double scale, const std::vector<std::string>& pages, std::vector<IndexEntry> sprites) {
+namespace {
+
+void AppendSprites(std::string& out, std::vector<IndexEntry> sprites, bool withUnits, const char* indent) {
     std::sort(sprites.begin(), sprites.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.name < b.name; });
-    std::string out = "{ \"scale\": " + nlohmann::json(scale).dump() + ",\n  \"pages\": " + nlohmann::json(pages).dump() +
-                      ",\n  \"sprites\": {";
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         const IndexEntry& s = sprites[i];
         nlohmann::ordered_json entry;
@@ -175,12 +175,76 @@ std::string MakeIndex(double scale, const std::vector<std::string>& pages, std::
         entry["y"] = s.placement.y;
         entry["w"] = s.placement.w;
         entry["h"] = s.placement.h;
-        entry["unitW"] = Number(s.unitW);
-        entry["unitH"] = Number(s.unitH);
-        out += (i == 0 ? "\n    " : ",\n    ") + nlohmann::json(s.name).dump() + ": " + entry.dump();
+        if (withUnits) {
+            entry["unitW"] = Number(s.unitW);
+            entry["unitH"] = Number(s.unitH);
+        }
+        if (s.opaque) {
+            entry["opaque"] = true;
+        }
+        out += (i == 0 ? "\n" : ",\n") + std::string(indent) + nlohmann::json(s.name).dump() + ": " + entry.dump();
     }
-    out += sprites.empty() ? "} }\n" : "\n  } }\n";
+}
+
+}  // namespace
+
+std::string MakeIndex(double scale, const std::vector<std::string>& pages, std::vector<IndexEntry> sprites,
+                      std::vector<ScaledIndex> variants) {
+    const bool empty = sprites.empty();
+    std::string out = "{ \"scale\": " + nlohmann::json(scale).dump() + ",\n  \"pages\": " + nlohmann::json(pages).dump() +
+                      ",\n  \"sprites\": {";
+    AppendSprites(out, std::move(sprites), true, "    ");
+    out += empty ? "}" : "\n  }";
+    if (!variants.empty()) {
+        std::sort(variants.begin(), variants.end(), [](const ScaledIndex& a, const ScaledIndex& b) { return a.scale < b.scale; });
+        out += ",\n  \"variants\": [";
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            ScaledIndex& variant = variants[v];
+            const bool none = variant.sprites.empty();
+            out += (v == 0 ? "\n    " : ",\n    ") + std::string("{ \"scale\": ") + nlohmann::json(variant.scale).dump() +
+                   ", \"pages\": " + nlohmann::json(variant.pages).dump() + ", \"sprites\": {";
+            AppendSprites(out, std::move(variant.sprites), false, "      ");
+            out += none ? "} }" : "\n    } }";
+        }
+        out += "\n  ]";
+    }
+    out += " }\n";
     return out;
+}
+
+bool IsOpaque(const Image& image) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        if (image.rgba[i] != 255) {
+            return false;
+        }
+    }
+    return !image.rgba.empty();
+}
+
+std::vector<double> ParseScales(std::string_view text) {
+    std::vector<double> scales;
+    std::size_t start = 0;
+    while (start <= text.size() && !text.empty()) {
+        std::size_t comma = text.find(',', start);
+        std::string item(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        std::size_t used = 0;
+        double value = 0;
+        try {
+            value = std::stod(item, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (item.empty() || used != item.size() || !(value > 0) || !std::isfinite(value)) {
+            throw std::runtime_error("--scales wants positive numbers separated by commas, not \"" + item + "\"");
+        }
+        if (std::find(scales.begin(), scales.end(), value) != scales.end()) {
+            throw std::runtime_error("--scales names " + item + " twice");
+        }
+        scales.push_back(value);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return scales;
 }
 
 }  // namespace jf::atlas

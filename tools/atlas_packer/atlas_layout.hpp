@@ -68,10 +68,27 @@ struct IndexEntry {
     Placement placement;
     double unitW = 0;
     double unitH = 0;
+    bool opaque = false;  ///< no pixel lets anything behind show through
+};
+
+/// True when every pixel of `image` is fully opaque.
+bool IsOpaque(const Image& image);
+
+/// The same sprites rasterised at another scale: its pages and where each sprite went there.
+struct ScaledIndex {
+    double scale = 1.0;
+    std::vector<std::string> pages;
+    std::vector<IndexEntry> sprites;  ///< unit sizes are those of the main scale and not repeated
 };
 
 /// The JSON index of an atlas: scale, page file names and the sprites sorted by name,
-/// one sprite per line.
-std::string MakeIndex(double scale, const std::vector<std::string>& pages, std::vector<IndexEntry> sprites);
+/// one sprite per line; then, under "variants", the same for every other scale the sprites
+/// were rasterised at, so the game can draw them at the window's pixels without stretching.
+std::string MakeIndex(double scale, const std::vector<std::string>& pages, std::vector<IndexEntry> sprites,
+                      std::vector<ScaledIndex> variants = {});
+
+/// The extra scales of `--scales` ("0.72,1.08,1.5"): positive numbers, none given twice.
+/// Throws std::runtime_error quoting the bad item.
+std::vector<double> ParseScales(std::string_view text);
 
 }  // namespace jf::atlas

@@ -2,10 +2,13 @@
 // (pixels per SVG user unit) and packs the pictures into PNG pages with a JSON index.
 //
 //   atlas_packer --in content/art/world --out build/content/atlases/world.json
-//                [--max-size 2048] [--padding 2]
+//                [--max-size 2048] [--padding 2] [--scales 0.72,1.08,1.5]
 //
 // A folder may hold `atlas.json` with {"scale": <pixels per user unit>} (1.0 when absent).
-// Sprites are named "<folder>/<path inside the folder without .svg>".
+// Sprites are named "<folder>/<path inside the folder without .svg>". `--scales` rasterises
+// the folder again at each of those pixels per user unit, into pages of their own
+// ("world@0.72_0.png"), listed under "variants" in the same index: the game draws the one that
+// matches the window's pixels without stretching it.
 
 #include "atlas_layout.hpp"
 
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +38,7 @@ struct Options {
     fs::path out;
     int maxSize = 2048;
     int padding = 2;
+    std::vector<double> scales;
 };
 
 int ParseInt(const std::string& flag, const std::string& text) {
@@ -66,12 +71,14 @@ Options ParseArguments(int argc, char** argv) {
             options.maxSize = ParseInt(flag, value);
         } else if (flag == "--padding") {
             options.padding = ParseInt(flag, value);
+        } else if (flag == "--scales") {
+            options.scales = jf::atlas::ParseScales(value);
         } else {
             throw std::runtime_error("unknown option " + flag);
         }
     }
     if (options.in.empty() || options.out.empty()) {
-        throw std::runtime_error("usage: atlas_packer --in <art folder> --out <atlas.json> [--max-size N] [--padding N]");
+        throw std::runtime_error("usage: atlas_packer --in <art folder> --out <atlas.json> [--max-size N] [--padding N] [--scales A,B,...]");
     }
     if (options.maxSize < 16 || options.padding < 0) {
         throw std::runtime_error("--max-size must be at least 16 and --padding not negative");
@@ -198,17 +205,15 @@ void WriteText(const fs::path& path, const std::string& text) {
     fs::rename(temporary, path);
 }
 
-void Run(const Options& options) {
-    if (!fs::is_directory(options.in)) {
-        throw std::runtime_error(options.in.string() + ": not an art folder");
-    }
-    const fs::path folder = fs::canonical(options.in);
-    const double scale = ReadScale(folder);
-    const std::vector<fs::path> files = FindSvgFiles(folder);
-    if (files.empty()) {
-        throw std::runtime_error(folder.string() + ": holds no SVG file");
-    }
+// One rasterisation of the whole folder: its pages written next to the index as
+// `<pagePrefix>_<n>.png`, and where every sprite went.
+struct Packed {
+    std::vector<std::string> pages;
+    std::vector<jf::atlas::IndexEntry> entries;
+};
 
+Packed PackAt(const Options& options, const std::vector<fs::path>& files, const fs::path& folder, double scale,
+              double mainScale, const std::string& pagePrefix) {
     std::vector<Sprite> sprites;
     std::vector<jf::atlas::SpriteSize> sizes;
     for (const fs::path& file : files) {
@@ -220,7 +225,9 @@ void Run(const Options& options) {
 
     jf::atlas::Layout layout;
     try {
-        layout = jf::atlas::Pack(sizes, options.maxSize, options.padding);
+        // Pages grow with the scale, so what fits a page at the main scale fits one at any.
+        const int maxSize = static_cast<int>(std::ceil(options.maxSize * std::max(1.0, scale / mainScale)));
+        layout = jf::atlas::Pack(sizes, maxSize, options.padding);
     } catch (const std::runtime_error& e) {
         // The layout names sprites by index; say which file it was.
         std::string message = e.what();
@@ -232,10 +239,8 @@ void Run(const Options& options) {
         throw std::runtime_error(message);
     }
 
-    fs::create_directories(options.out.parent_path().empty() ? fs::path(".") : options.out.parent_path());
-    const std::string stem = options.out.stem().string();
     const fs::path outDir = options.out.parent_path();
-    std::vector<std::string> pageNames;
+    Packed packed;
     for (std::size_t page = 0; page < layout.pageWidths.size(); ++page) {
         Image image = Image::Blank(layout.pageWidths[page], layout.pageHeights[page]);
         for (std::size_t i = 0; i < sprites.size(); ++i) {
@@ -244,26 +249,57 @@ void Run(const Options& options) {
                 jf::atlas::BlitExtruded(image, sprites[i].image, p.x, p.y, options.padding);
             }
         }
-        const std::string name = stem + "_" + std::to_string(page) + ".png";
+        const std::string name = pagePrefix + "_" + std::to_string(page) + ".png";
         const fs::path path = outDir / name;
         if (stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
             throw std::runtime_error(path.string() + ": cannot write the atlas page");
         }
-        pageNames.push_back(name);
+        packed.pages.push_back(name);
     }
     // Pages left over from an earlier, larger atlas of the same name would only confuse.
-    for (std::size_t page = pageNames.size();; ++page) {
-        const fs::path stale = outDir / (stem + "_" + std::to_string(page) + ".png");
+    for (std::size_t page = packed.pages.size();; ++page) {
+        const fs::path stale = outDir / (pagePrefix + "_" + std::to_string(page) + ".png");
         if (!fs::remove(stale)) {
             break;
         }
     }
-
-    std::vector<jf::atlas::IndexEntry> entries;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
-        entries.push_back({sprites[i].name, layout.placements[i], sprites[i].unitW, sprites[i].unitH});
+        packed.entries.push_back({sprites[i].name, layout.placements[i], sprites[i].unitW, sprites[i].unitH,
+                                  jf::atlas::IsOpaque(sprites[i].image)});
     }
-    WriteText(options.out, jf::atlas::MakeIndex(scale, pageNames, std::move(entries)));
+    return packed;
+}
+
+// "0.72", "1.5": the scale as page files name it.
+std::string ScaleName(double scale) {
+    std::ostringstream text;
+    text << scale;
+    return text.str();
+}
+
+void Run(const Options& options) {
+    if (!fs::is_directory(options.in)) {
+        throw std::runtime_error(options.in.string() + ": not an art folder");
+    }
+    const fs::path folder = fs::canonical(options.in);
+    const double scale = ReadScale(folder);
+    const std::vector<fs::path> files = FindSvgFiles(folder);
+    if (files.empty()) {
+        throw std::runtime_error(folder.string() + ": holds no SVG file");
+    }
+    fs::create_directories(options.out.parent_path().empty() ? fs::path(".") : options.out.parent_path());
+    const std::string stem = options.out.stem().string();
+
+    Packed main = PackAt(options, files, folder, scale, scale, stem);
+    std::vector<jf::atlas::ScaledIndex> variants;
+    for (double extra : options.scales) {
+        if (extra == scale) {
+            continue;
+        }
+        Packed packed = PackAt(options, files, folder, extra, scale, stem + "@" + ScaleName(extra));
+        variants.push_back({extra, std::move(packed.pages), std::move(packed.entries)});
+    }
+    WriteText(options.out, jf::atlas::MakeIndex(scale, main.pages, std::move(main.entries), std::move(variants)));
 }
 
 }  // namespace

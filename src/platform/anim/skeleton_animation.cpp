@@ -87,7 +87,7 @@ void SkeletonAnimation::Draw(WorldDrawContext& context) {
         }
         const Sprite* sprite = spriteCache[index].get();
         if (!sprite || !sprite->texture) continue;
-        context.DrawQuad(*sprite->texture, sprite->area, q.world, Rect{-0.5f, -0.5f, 1.0f, 1.0f}, q.color);
+        context.DrawSpriteOnto(*sprite, q.world, Rect{-0.5f, -0.5f, 1.0f, 1.0f}, q.color);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "platform/render/render_system.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/game_object.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/sprite_atlas.hpp"
 
 namespace jf {
 namespace {
@@ -29,7 +31,17 @@ void WorldDrawContext::DrawSprite(const Sprite& sprite, const Affine2D& world, C
     Rect local = sprite.worldRect();
     Rect box = MappedBounds(world, local);
     if (!box.Overlaps(visible) && !(box.width == 0 && visible.Contains(box.center()))) return;
-    target.DrawQuad(*sprite.texture, sprite.area, worldToPixels * world, local, color, flipX, flipY);
+    target.DrawSprite(sprite, worldToPixels * world, local, color, flipX, flipY, artScale());
+}
+
+void WorldDrawContext::DrawSpriteOnto(const Sprite& sprite, const Affine2D& world, Rect local, Color color) {
+    if (!sprite.texture || !MappedBounds(world, local).Overlaps(visible)) return;
+    SpriteImage image = sprite.ImageFor(artScale());
+    if (image.texture) target.DrawQuad(*image.texture, image.area, worldToPixels * world, local, color);
+}
+
+float WorldDrawContext::artScale() const {
+    return std::hypot(worldToPixels.a, worldToPixels.b) / kArtUnitsPerWorldUnit;
 }
 
 void WorldDrawContext::DrawQuad(const Texture& texture, Rect source, const Affine2D& world, Rect local, Color color,
@@ -87,6 +99,12 @@ void RenderSystem::RemoveOverlay(IScreenOverlay& overlay) { EraseValue(overlays,
 
 void RenderSystem::Render(Renderer& renderer) {
     screen = {static_cast<float>(renderer.width()), static_cast<float>(renderer.height())};
+    if (screen != drawnScreen) {
+        // Another window size wants pictures rasterised for it.
+        Sprites* sprites = drawnScreen != Vec2{} ? scene().Service<Sprites>() : nullptr;
+        if (sprites) sprites->ChooseScalesAgain();
+        drawnScreen = screen;
+    }
     Camera* camera = mainCamera();
     if (!camera) renderer.Clear(Color::Black());
     if (camera) {

@@ -32,11 +32,18 @@ public:
     const Affine2D& view() const { return worldToPixels; }
     /// The world area the camera shows.
     Rect visibleArea() const { return visible; }
+    /// Screen pixels per art unit of a sprite at its natural size (world units × 100).
+    float artScale() const;
 
     /// Draws `sprite` at its world size around its pivot, placed by `world` (the sprite's
     /// local space to the world), tinted by `color`, mirrored by the flip flags. Sprites
-    /// wholly outside the view are skipped.
+    /// wholly outside the view are skipped. The picture comes from the rasterisation nearest
+    /// to the camera's `artScale`; at its natural size and not rotated it is copied pixel for
+    /// pixel (see `Renderer::DrawSprite`).
     void DrawSprite(const Sprite& sprite, const Affine2D& world, Color color, bool flipX = false, bool flipY = false);
+    /// Draws `sprite` stretched onto the rectangle `local` placed by `world` (skeleton
+    /// attachments), from the rasterisation nearest to the camera's `artScale`.
+    void DrawSpriteOnto(const Sprite& sprite, const Affine2D& world, Rect local, Color color);
     /// Draws the `source` area of `texture` onto the rectangle `local` placed by `world`.
     void DrawQuad(const Texture& texture, Rect source, const Affine2D& world, Rect local, Color color,
                   bool flipX = false, bool flipY = false);
@@ -107,7 +114,8 @@ public:
     /// Draws the frame: clears to the main camera's background (with bands around the world
     /// picture where the screen has another shape, see `Camera`), draws the world drawables in
     /// sorting order through the main camera inside its picture, then the overlays over the
-    /// whole screen.
+    /// whole screen. When the screen's size has changed since the last frame, the atlases of
+    /// the scene's `Sprites` choose their rasterisation again.
     void Render(Renderer& renderer);
     /// Number of world drawables registered.
     std::size_t drawableCount() const { return drawables.size(); }
@@ -120,6 +128,7 @@ private:
     std::vector<IScreenOverlay*> overlays;
     std::uint64_t nextSequence = 1;
     Vec2 screen{1280, 720};
+    Vec2 drawnScreen;  // the size of the last frame drawn
 };
 
 }  // namespace jf

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "platform/render/sdl_support.hpp"
 
@@ -19,6 +21,8 @@ bool Near(float v) { return std::fabs(v) < 1e-6f; }
 
 Renderer::Renderer(SDL_Renderer* renderer) : handle(renderer) {
     SDL_SetRenderDrawBlendMode(handle, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(handle, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Renderer::~Renderer() {
@@ -57,18 +61,39 @@ Renderer::Upload* Renderer::Prepare(const Texture& texture) {
         SDL_DestroyTexture(up.texture);
         up.texture = nullptr;
     }
+    // The software renderer blends ARGB pictures onto its ARGB frame with its fast blitter;
+    // pictures in another channel order would take the slow general one.
+    Uint32 format = software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
     if (!up.texture) {
-        up.texture = SDL_CreateTexture(handle, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+        up.texture = SDL_CreateTexture(handle, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
         if (!up.texture) return nullptr;
         SDL_SetTextureBlendMode(up.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
         up.w = surface->w;
         up.h = surface->h;
     }
-    SDL_UpdateTexture(up.texture, nullptr, surface->pixels, surface->pitch);
+    if (format == surface->format->format) {
+        SDL_UpdateTexture(up.texture, nullptr, surface->pixels, surface->pitch);
+    } else if (texture.fromFile()) {
+        // Its pixels are let go of right after: swap red and blue where they are rather than
+        // holding a third copy of a large page for a moment.
+        for (int y = 0; y < surface->h; ++y) {
+            auto* row = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+            for (int x = 0; x < surface->w; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
+        }
+        SDL_UpdateTexture(up.texture, nullptr, surface->pixels, surface->pitch);
+        texture.ReleaseDecoded();
+    } else {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0);
+        if (!converted) return nullptr;
+        SDL_UpdateTexture(up.texture, nullptr, converted->pixels, converted->pitch);
+        SDL_FreeSurface(converted);
+    }
     up.version = texture.version();
     up.owner = texture.weak_from_this();
     ++frameStats.textureUploads;
+    // Pictures from files are read again if ever needed again; one copy in memory is enough.
+    texture.ReleaseDecoded();
     return &up;
 }
 
@@ -80,6 +105,11 @@ void Renderer::Clear(Color color) {
 
 void Renderer::DrawQuad(const Texture& texture, Rect source, const Affine2D& m, Rect local, Color color, bool flipX,
                         bool flipY) {
+    Draw(texture, source, m, local, color, flipX, flipY, false, false);
+}
+
+void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect local, Color color, bool flipX,
+                    bool flipY, bool ownSize, bool opaque) {
     if (color.a <= 0.0f || local.width == 0.0f || local.height == 0.0f) return;
     Upload* up = Prepare(texture);
     if (!up) return;
@@ -98,13 +128,27 @@ void Renderer::DrawQuad(const Texture& texture, Rect source, const Affine2D& m, 
         auto snap = [](float v) { return std::floor(std::round(v * 64.0f) / 64.0f + 0.5f); };
         float left = snap(std::min(x0, x1)), right = snap(std::max(x0, x1));
         float top = snap(std::min(y0, y1)), bottom = snap(std::max(y0, y1));
-        SDL_FRect dst{left, top, right - left, bottom - top};
         SDL_Rect src{static_cast<int>(std::lround(source.x)), static_cast<int>(std::lround(source.y)),
                      static_cast<int>(std::lround(source.width)), static_cast<int>(std::lround(source.height))};
         int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
         SDL_SetTextureColorMod(up->texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(up->texture, c.a);
-        SDL_RenderCopyExF(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        // Nothing shows through an opaque picture: copying beats blending.
+        bool replace = opaque && c.a == 255;
+        if (replace) SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_NONE);
+        // At its own size: a plain copy, far cheaper than a stretch and as sharp as the picture.
+        // A sprite drawn at the scale it was rasterised at keeps its pixel size as it moves
+        // (its true size may be a fraction of a pixel off, from rounding the raster's size).
+        if (ownSize || (right - left == static_cast<float>(src.w) && bottom - top == static_cast<float>(src.h))) {
+            SDL_Rect dst{static_cast<int>(left), static_cast<int>(top), src.w, src.h};
+            ++frameStats.exactCopies;
+            if (flip == 0) SDL_RenderCopy(handle, up->texture, &src, &dst);
+            else SDL_RenderCopyEx(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        } else {
+            SDL_FRect dst{left, top, right - left, bottom - top};
+            SDL_RenderCopyExF(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
+        if (replace) SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_BLEND);
         return;
     }
     float u0 = source.x / up->w, u1 = source.xMax() / up->w;
@@ -124,9 +168,15 @@ void Renderer::DrawQuad(const Texture& texture, Rect source, const Affine2D& m, 
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const Affine2D& toPixels, Rect local, Color color, bool flipX,
-                          bool flipY) {
-    if (!sprite.texture) return;
-    DrawQuad(*sprite.texture, sprite.area, toPixels, local, color, flipX, flipY);
+                          bool flipY, float wantedScale) {
+    if (!sprite.texture || sprite.unitSize.x <= 0 || sprite.unitSize.y <= 0) return;
+    float sx = std::hypot(toPixels.a, toPixels.b) * std::fabs(local.width) / sprite.unitSize.x;
+    float sy = std::hypot(toPixels.c, toPixels.d) * std::fabs(local.height) / sprite.unitSize.y;
+    SpriteImage image = sprite.ImageFor(wantedScale > 0 ? wantedScale : sx);
+    if (!image.texture) return;
+    auto same = [&](float s) { return std::fabs(s - image.scale) <= 1e-3f * image.scale; };
+    bool ownSize = Near(toPixels.b) && Near(toPixels.c) && same(sx) && same(sy);
+    Draw(*image.texture, image.area, toPixels, local, color, flipX, flipY, ownSize, image.opaque);
 }
 
 void Renderer::DrawGeometry(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices) {
@@ -195,11 +245,19 @@ bool Renderer::Screenshot(const std::string& path, std::string* error) {
     return ok;
 }
 
+std::size_t Renderer::uploadedBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [id, up] : uploads)
+        if (up.texture) bytes += static_cast<std::size_t>(up.w) * static_cast<std::size_t>(up.h) * 4;
+    return bytes;
+}
+
 void Renderer::Present() {
     SDL_RenderPresent(handle);
     frameStats = {};
     for (auto it = uploads.begin(); it != uploads.end();) {
-        if (it->second.owner.expired()) {
+        std::shared_ptr<const Texture> owner = it->second.owner.lock();
+        if (!owner || owner->evicted()) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = uploads.erase(it);
         } else {

@@ -33,6 +33,7 @@ struct Vertex {
 struct RenderStats {
     int drawCalls = 0;       ///< quads, triangle lists and rectangles queued
     int textureUploads = 0;  ///< pictures sent to the renderer
+    int exactCopies = 0;     ///< quads copied pixel for pixel onto whole pixels, without stretching
 };
 
 /// Draws into the window's back buffer in screen pixels (origin at the top left). Pictures are
@@ -56,12 +57,19 @@ public:
     void Clear(Color color);
     /// Draws the `source` area (pixels, y down) of `texture` onto the rectangle `local` (y up)
     /// mapped to screen pixels by `toPixels`, tinted by `color`; `flipX` and `flipY` mirror the
-    /// picture inside the rectangle.
+    /// picture inside the rectangle. Axis-aligned rectangles have their edges on whole pixels;
+    /// one that comes out the size of `source` is copied pixel for pixel, without stretching.
     void DrawQuad(const Texture& texture, Rect source, const Affine2D& toPixels, Rect local, Color color,
                   bool flipX = false, bool flipY = false);
-    /// Draws `sprite` onto `local` (see `DrawQuad`).
+    /// Draws `sprite` onto `local` (see `DrawQuad`) from the rasterisation its atlas chose
+    /// (see `AtlasScales`): the one nearest `wantedScale` pixels per art unit, or when that is
+    /// 0 nearest to the size the sprite comes out at. A sprite that comes out at the size it
+    /// was rasterised at, not rotated, is copied pixel for pixel with its top-left corner on a
+    /// whole pixel: sharp, cheap, and the same size wherever it moves. Opaque sprites (see
+    /// `SpriteImage::opaque`) drawn untinted and unrotated replace what is behind them without
+    /// blending.
     void DrawSprite(const Sprite& sprite, const Affine2D& toPixels, Rect local, Color color, bool flipX = false,
-                    bool flipY = false);
+                    bool flipY = false, float wantedScale = 0.0f);
     /// Draws triangles (three indices each) of `vertices` in screen pixels, textured when
     /// `texture` is given, else in the vertices' colours.
     void DrawGeometry(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices);
@@ -81,6 +89,8 @@ public:
     void Present();
     /// Counters of the frame being drawn.
     const RenderStats& stats() const { return frameStats; }
+    /// Bytes of the pictures held by the renderer now (four per pixel).
+    std::size_t uploadedBytes() const;
 
     /// The SDL renderer. Engine-internal.
     SDL_Renderer* sdl() const { return handle; }
@@ -93,8 +103,11 @@ private:
         int w = 0, h = 0;
     };
     Upload* Prepare(const Texture& texture);
+    void Draw(const Texture& texture, Rect source, const Affine2D& toPixels, Rect local, Color color, bool flipX,
+              bool flipY, bool ownSize, bool opaque);
 
     SDL_Renderer* handle;
+    bool software = false;
     std::unordered_map<std::uint64_t, Upload> uploads;
     RenderStats frameStats;
     std::vector<SDL_Vertex> scratch;

@@ -11,8 +11,9 @@
 
 namespace jf {
 
-/// One atlas: `<folder>.json` with its pages `<folder>_<n>.png`. The JSON is read when the
-/// atlas is opened; page pixels are decoded on first draw.
+/// One atlas: `<folder>.json` with its pages `<folder>_<n>.png`, and under "variants" the same
+/// sprites rasterised at other scales on pages of their own. The JSON is read when the atlas is
+/// opened; page pixels are decoded on first draw, only for the scale the drawing chose.
 class SpriteAtlas {
 public:
     /// Reads the atlas description at `jsonPath`; nullptr with `error` naming the file and the
@@ -27,10 +28,13 @@ public:
     const std::vector<TextureRef>& pages() const { return pageTextures; }
     /// The file it was read from.
     const std::string& path() const { return file; }
+    /// The scales it was rasterised at, or nullptr when it has only its main one.
+    const std::shared_ptr<const AtlasScales>& scales() const { return atlasScales; }
 
 private:
     std::string file;
     std::vector<TextureRef> pageTextures;
+    std::shared_ptr<const AtlasScales> atlasScales;
     std::map<std::string, SpriteRef, std::less<>> byName;
 };
 
@@ -49,6 +53,11 @@ public:
     SpriteRef Find(std::string_view name, std::string* error = nullptr);
     /// Adds a sprite made by code (tests, generated pictures); replaces one of the same name.
     void Add(SpriteRef sprite);
+    /// Lets every atlas choose its scale again at its next draw (the window's size changed);
+    /// the pages of a scale no longer chosen are let go of.
+    void ChooseScalesAgain();
+    /// The atlas pages whose pixels are in memory now (decoded and not let go of).
+    std::vector<const Texture*> loadedPages() const;
     /// The directory atlases are read from.
     const std::string& directory() const { return dir; }
 

@@ -83,20 +83,43 @@ bool Texture::Load(std::string* error) const {
         detail::ImageLibrary::Ensure();
         pixels = ToRgba(IMG_Load(path.c_str()));
         if (!pixels) loadError = "cannot read picture " + path + ": " + IMG_GetError();
+        isEvicted = false;
+    }
+    if (pixels) {
+        knownWidth = pixels->w;
+        knownHeight = pixels->h;
     }
     if (!pixels && error) *error = loadError.empty() ? "picture " + label + " has no pixels" : loadError;
     return pixels != nullptr;
 }
 
-int Texture::width() const { return Load() ? pixels->w : 0; }
-int Texture::height() const { return Load() ? pixels->h : 0; }
+int Texture::width() const { return knownWidth > 0 && !pixels ? knownWidth : (Load() ? pixels->w : 0); }
+int Texture::height() const { return knownHeight > 0 && !pixels ? knownHeight : (Load() ? pixels->h : 0); }
 
 SDL_Surface* Texture::surface() const { return Load() ? pixels : nullptr; }
+
+void Texture::ReleaseDecoded() const {
+    if (!fromFile() || !pixels) return;
+    SDL_FreeSurface(pixels);
+    pixels = nullptr;
+    triedLoad = false;
+}
+
+void Texture::Evict() {
+    if (!fromFile()) return;
+    ReleaseDecoded();
+    triedLoad = false;
+    isEvicted = true;
+    ++pixelVersion;
+}
 
 void Texture::Replace(SDL_Surface* surface) {
     if (pixels) SDL_FreeSurface(pixels);
     pixels = ToRgba(surface);
     triedLoad = true;
+    isEvicted = false;
+    knownWidth = pixels ? pixels->w : 0;
+    knownHeight = pixels ? pixels->h : 0;
     ++pixelVersion;
 }
 

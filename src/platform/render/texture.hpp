@@ -35,7 +35,8 @@ public:
     /// Decodes the file now if that has not happened; false (with a message naming the file)
     /// when it cannot be read. Drawing a picture that fails to load draws nothing.
     bool Load(std::string* error = nullptr) const;
-    /// Width in pixels (0 when the picture cannot be loaded).
+    /// Width in pixels (0 when the picture cannot be loaded). Known without decoding again once
+    /// the picture has been decoded.
     int width() const;
     /// Height in pixels (0 when the picture cannot be loaded).
     int height() const;
@@ -49,6 +50,19 @@ public:
     void Replace(SDL_Surface* surface);
     /// The decoded pixels (RGBA32), or nullptr when they cannot be loaded. Engine-internal.
     SDL_Surface* surface() const;
+    /// True for a picture read from a file: its pixels can be let go of and decoded again.
+    bool fromFile() const { return !path.empty(); }
+    /// Lets go of the decoded pixels of a picture read from a file once a renderer holds a
+    /// copy of them; they are decoded again only if they are needed again. Others keep theirs.
+    /// Engine-internal: renderers call it after uploading.
+    void ReleaseDecoded() const;
+    /// Marks a picture read from a file as no longer needed: its pixels are let go of and
+    /// renderers drop their copies at the next `Present`. Drawing it again reads it again.
+    void Evict();
+    /// True after `Evict` until the picture is decoded again.
+    bool evicted() const { return isEvicted; }
+    /// True once the pixels have been decoded, until `Evict` (a renderer may hold the only copy).
+    bool loaded() const { return knownWidth > 0 && !isEvicted; }
 
 private:
     Texture() = default;
@@ -57,6 +71,9 @@ private:
     std::string path;
     mutable SDL_Surface* pixels = nullptr;
     mutable bool triedLoad = false;
+    mutable bool isEvicted = false;
+    mutable int knownWidth = 0;
+    mutable int knownHeight = 0;
     mutable std::string loadError;
     std::uint64_t uid = 0;
     std::uint64_t pixelVersion = 1;

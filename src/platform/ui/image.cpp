@@ -85,7 +85,7 @@ void Image::DrawGraphic(UiDrawContext& ctx) {
     }
     if (type == Type::Simple || (fillMethod != FillMethod::Radial360 && fillAmount >= 1.0f)) {
         if (sprite && sprite->texture) {
-            ctx.renderer.DrawSprite(*sprite, ctx.toPixels, r, tint);
+            ctx.renderer.DrawSprite(*sprite, ctx.toPixels, r, tint, false, false, ctx.pixelsPerUnit);
         } else {
             Vertex v[4];
             Vec2 k[4] = {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
@@ -105,12 +105,15 @@ void Image::DrawGraphic(UiDrawContext& ctx) {
         Rect sub = Rect::MinMax(shape[0], shape[2]);
         float fx0 = (sub.x - r.x) / r.width, fx1 = (sub.xMax() - r.x) / r.width;
         float fy0 = (sub.y - r.y) / r.height, fy1 = (sub.yMax() - r.y) / r.height;
-        const Rect& a = sprite->area;
+        SpriteImage picture = sprite->ImageFor(ctx.pixelsPerUnit);
+        if (!picture.texture) return;
+        const Rect& a = picture.area;
         Rect source{a.x + fx0 * a.width, a.y + (1 - fy1) * a.height, (fx1 - fx0) * a.width, (fy1 - fy0) * a.height};
-        ctx.renderer.DrawQuad(*sprite->texture, source, ctx.toPixels, sub, tint);
+        ctx.renderer.DrawQuad(*picture.texture, source, ctx.toPixels, sub, tint);
         return;
     }
-    const Texture* tex = sprite ? sprite->texture.get() : nullptr;
+    SpriteImage picture = sprite ? sprite->ImageFor(ctx.pixelsPerUnit) : SpriteImage{};
+    const Texture* tex = picture.texture;
     float texW = tex ? static_cast<float>(tex->width()) : 1.0f, texH = tex ? static_cast<float>(tex->height()) : 1.0f;
     if (tex && (texW <= 0 || texH <= 0)) return;
     std::vector<Vertex> verts;
@@ -118,7 +121,7 @@ void Image::DrawGraphic(UiDrawContext& ctx) {
     for (Vec2 s : shape) {
         float fx = (s.x - r.x) / r.width, fy = (s.y - r.y) / r.height;
         Vec2 uv;
-        if (tex) uv = {(sprite->area.x + fx * sprite->area.width) / texW, (sprite->area.y + (1 - fy) * sprite->area.height) / texH};
+        if (tex) uv = {(picture.area.x + fx * picture.area.width) / texW, (picture.area.y + (1 - fy) * picture.area.height) / texH};
         Vec3 p = ctx.toPixels.Apply({s.x, s.y, 0});
         verts.push_back({{p.x, p.y}, tint, uv});
     }

@@ -50,6 +50,18 @@ TEST(Sprites, BadAtlasNamesTheFileTheSpriteAndTheField) {
          ": sprite \"bad/x\": field \"page\" is 2 but the atlas has 1 page(s)"},
         {"{\"pages\": [\"a.png\"], \"sprites\": {\"bad/x\": {\"page\": 0, \"x\": \"left\", \"y\": 0, \"w\": 4, \"h\": 4}}}",
          ": sprite \"bad/x\": field \"x\" must be a number, not \"left\""},
+        {"{\"pages\": [\"a.png\"], \"sprites\": {\"bad/x\": {\"page\": 0, \"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4, \"opaque\": 1}}}",
+         ": sprite \"bad/x\": field \"opaque\" must be true or false, not 1"},
+        {"{\"pages\": [\"a.png\"], \"sprites\": {\"bad/x\": {\"page\": 0, \"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}}, "
+         "\"variants\": [{\"scale\": 2, \"pages\": [\"b.png\"], \"sprites\": {}}]}",
+         ": variant at scale 2: sprite \"bad/x\" is missing"},
+        {"{\"pages\": [\"a.png\"], \"sprites\": {\"bad/x\": {\"page\": 0, \"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}}, "
+         "\"variants\": [{\"scale\": 2, \"pages\": [\"b.png\"], \"sprites\": {\"bad/x\": {\"page\": 1, \"x\": 0, \"y\": 0, \"w\": 8, \"h\": 8}}}]}",
+         ": variant at scale 2: sprite \"bad/x\": field \"page\" is 1 but the atlas has 1 page(s)"},
+        {"{\"pages\": [\"a.png\"], \"sprites\": {}, \"variants\": [{\"scale\": -1, \"pages\": [], \"sprites\": {}}]}",
+         ": variant at scale -1: field \"scale\" must be positive"},
+        {"{\"pages\": [\"a.png\"], \"sprites\": {}, \"variants\": [{\"pages\": [], \"sprites\": {}}]}",
+         ": variant 1: missing field \"scale\""},
     };
     for (const Case& c : cases) {
         std::string dir = testing::FixtureDir("atlas_bad");

@@ -150,5 +150,45 @@ TEST(MakeIndex, WritesScalePagesAndSpritesSortedByName) {
     EXPECT_LT(text.find("world/box_gift"), text.find("world/coin"));
 }
 
+TEST(MakeIndex, ListsTheOtherScalesUnderVariantsSmallestFirstWithoutUnitSizes) {
+    const std::string text = MakeIndex(1.0, {"ui_0.png"}, {{"ui/play", {0, 2, 2, 100, 50}, 100, 50}},
+                                       {{1.5, {"ui@1.5_0.png", "ui@1.5_1.png"}, {{"ui/play", {1, 2, 2, 150, 75}, 100, 50}}},
+                                        {0.72, {"ui@0.72_0.png"}, {{"ui/play", {0, 2, 2, 72, 36}, 100, 50}}}});
+    const nlohmann::json json = nlohmann::json::parse(text);
+    EXPECT_EQ(json["scale"].get<double>(), 1.0);
+    ASSERT_EQ(json["variants"].size(), 2u);
+    EXPECT_EQ(json["variants"][0], nlohmann::json::parse(R"({"scale": 0.72, "pages": ["ui@0.72_0.png"],
+        "sprites": {"ui/play": {"page":0,"x":2,"y":2,"w":72,"h":36}}})"));
+    EXPECT_EQ(json["variants"][1]["scale"].get<double>(), 1.5);
+    EXPECT_EQ(json["variants"][1]["sprites"]["ui/play"]["page"], 1);
+    EXPECT_FALSE(nlohmann::json::parse(MakeIndex(1.0, {}, {})).contains("variants"));
+}
+
+TEST(ParseScales, ReadsPositiveNumbersAndQuotesABadOne) {
+    EXPECT_EQ(ParseScales("0.72,1.08,1.5"), (std::vector<double>{0.72, 1.08, 1.5}));
+    EXPECT_EQ(ParseScales("2"), (std::vector<double>{2.0}));
+    EXPECT_TRUE(ParseScales("").empty());
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0.72,,1.5", "--scales wants positive numbers separated by commas, not \"\""},
+        {"0.72,big", "--scales wants positive numbers separated by commas, not \"big\""},
+        {"-1", "--scales wants positive numbers separated by commas, not \"-1\""},
+        {"0", "--scales wants positive numbers separated by commas, not \"0\""},
+        {"1.5x", "--scales wants positive numbers separated by commas, not \"1.5x\""},
+        {"1,1", "--scales names 1 twice"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseScales(c.text);
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace jf::atlas
