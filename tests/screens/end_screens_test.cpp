@@ -37,6 +37,7 @@
 #include "core/game_content.hpp"
 #include "services/economy_ui.hpp"
 #include "support/case_names.hpp"
+#include "support/test_ads.hpp"
 
 namespace jf {
 namespace {
@@ -51,17 +52,11 @@ struct EndGame {
     std::unique_ptr<Scene> scene = std::make_unique<Scene>(1);
 
     explicit EndGame(HouseAdAutoplay autoplay = HouseAdAutoplay::Reward, int level = 1) {
-        std::string text, problem;
-        EXPECT_TRUE(ReadContentFile(content.contentDir() + "/config/ads.json", text, problem)) << problem;
-        std::vector<ContentError> errors;
-        AdSettings keys;
-        HouseAdSettings house;
-        EXPECT_TRUE(ParseAdSettings(text, "ads.json", keys, errors) && ParseHouseAdSettings(text, "ads.json", house, errors));
-        house.UseTestMode(autoplay);
         scene->SetService<Prefs>(prefs);
         scene->SetService<AnalyticsService>(analytics);
         content.Provide(*scene);
-        HouseAdNetwork::Install(*scene, keys, std::move(house));
+        testing::InstallTestAds(*scene, content, autoplay);
+        std::vector<ContentError> errors;
         EXPECT_TRUE(content.LoadSceneNow(*scene, "game", errors)) << JoinErrors(errors);
         Run(0.5);  // the ad manager loads its two advertisements
         Start(level);

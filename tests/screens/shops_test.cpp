@@ -40,6 +40,7 @@
 #include "support/case_names.hpp"
 #include "support/recording_audio_source.hpp"
 #include "support/test_files.hpp"
+#include "support/test_ads.hpp"
 
 namespace jf {
 namespace {
@@ -59,17 +60,11 @@ struct ShopGame {
     /// `store`, when given, holds the progress of an earlier run.
     explicit ShopGame(HouseAdAutoplay autoplay = HouseAdAutoplay::Reward, std::shared_ptr<MemoryPrefs> store = nullptr) {
         if (store) prefs = std::move(store);
-        std::string text, problem;
-        EXPECT_TRUE(ReadContentFile(content.contentDir() + "/config/ads.json", text, problem)) << problem;
-        std::vector<ContentError> errors;
-        AdSettings keys;
-        HouseAdSettings house;
-        EXPECT_TRUE(ParseAdSettings(text, "ads.json", keys, errors) && ParseHouseAdSettings(text, "ads.json", house, errors));
-        house.UseTestMode(autoplay);
         scene->SetService<Prefs>(prefs);
         scene->SetService<AnalyticsService>(analytics);
         content.Provide(*scene);
-        HouseAdNetwork::Install(*scene, keys, std::move(house));
+        testing::InstallTestAds(*scene, content, autoplay);
+        std::vector<ContentError> errors;
         EXPECT_TRUE(content.LoadSceneNow(*scene, "game", errors)) << JoinErrors(errors);
         Run(0.5);  // the ad manager loads its advertisements
         SoundAndAudioManager& sound = *SoundAndAudioManager::Instance();

@@ -19,6 +19,7 @@
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/tarnel_bridge.hpp"
+#include "support/test_ads.hpp"
 
 namespace jf {
 namespace {
@@ -30,17 +31,11 @@ struct AdGame {
     HouseAdNetwork* network = nullptr;
 
     AdGame() {
-        std::string text, problem;
-        EXPECT_TRUE(ReadContentFile(content.contentDir() + "/config/ads.json", text, problem)) << problem;
-        std::vector<ContentError> errors;
-        AdSettings keys;
-        HouseAdSettings house;
-        EXPECT_TRUE(ParseAdSettings(text, "ads.json", keys, errors) && ParseHouseAdSettings(text, "ads.json", house, errors));
-        house.UseTestMode(HouseAdAutoplay::Reward);
         scene->SetService<Prefs>(prefs);
         scene->SetService<AnalyticsService>(std::make_shared<RecordingAnalytics>());
         content.Provide(*scene);
-        network = &HouseAdNetwork::Install(*scene, keys, std::move(house));
+        network = testing::InstallTestAds(*scene, content);
+        std::vector<ContentError> errors;
         EXPECT_TRUE(content.LoadSceneNow(*scene, "game", errors)) << JoinErrors(errors);
         StartLevel(1);
     }

@@ -35,6 +35,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "screens/animated_button.hpp"
+#include "support/test_ads.hpp"
 
 namespace jf {
 namespace {
@@ -128,13 +129,7 @@ TEST_P(WalkWindow, ThroughEveryScreenByMouseClicks) {
     std::vector<ContentError> errors;
     // The house advertisements in their test mode: each one closes by itself, a rewarded one
     // watched to the end.
-    std::string adsText, problem;
-    ASSERT_TRUE(ReadContentFile(content.contentDir() + "/config/ads.json", adsText, problem)) << problem;
-    AdSettings adKeys;
-    HouseAdSettings house;
-    ASSERT_TRUE(ParseAdSettings(adsText, "ads.json", adKeys, errors) && ParseHouseAdSettings(adsText, "ads.json", house, errors));
-    house.UseTestMode(HouseAdAutoplay::Reward);
-    HouseAdNetwork::Install(scene, adKeys, std::move(house));
+    ASSERT_TRUE(testing::InstallTestAds(scene, content));
     ASSERT_TRUE(content.LoadSceneNow(scene, "game", errors)) << errors.front().What();
 
     const std::vector<Stop> road = {
