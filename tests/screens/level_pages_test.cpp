@@ -1,5 +1,6 @@
 // The atlas pages a level keeps in memory: its HUD and world, and none of the pages that only the
-// menus or the level's dialogs draw, so a level pays for no menu background.
+// menus or the level's dialogs draw, so a level pays for no menu background; and the home screen,
+// which a player sees before every level, reads none of the pages of the level's dialogs.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,16 @@ bool OnALoadedPage(Sprites& sprites, const std::string& name) {
                        [&](const SpriteImage& image) { return isLoaded(image.texture); });
 }
 
+// Plays and draws `frames` frames of `game` in a 1280 x 720 window.
+void DrawFrames(GameFixture& game, Window& window, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        game.scene->System<RenderSystem>().SetScreenSize({1280, 720});
+        game.Step(1);
+        DrawScene(*game.scene, window.renderer());
+        window.Present();
+    }
+}
+
 TEST(LevelAtlasPages, ALevelKeepsOnlyThePagesOfWhatItDraws) {
     GameFixture game;
     ASSERT_TRUE(game.loaded) << JoinErrors(game.errors);
@@ -35,12 +46,7 @@ TEST(LevelAtlasPages, ALevelKeepsOnlyThePagesOfWhatItDraws) {
     auto window = Window::Open(WindowSettings::HeadlessPictures(1280, 720), &error);
     ASSERT_TRUE(window) << error;
     game.StartLevel(1);  // the home screen hidden before anything was drawn
-    for (int i = 0; i < 5; ++i) {
-        game.scene->System<RenderSystem>().SetScreenSize({1280, 720});
-        game.Step(1);
-        DrawScene(*game.scene, window->renderer());
-        window->Present();
-    }
+    DrawFrames(game, *window, 5);
     Sprites& sprites = *game.scene->Service<Sprites>();
 
     // What the level shows: the HUD's buttons and bars, the key counter, the world.
@@ -52,6 +58,20 @@ TEST(LevelAtlasPages, ALevelKeepsOnlyThePagesOfWhatItDraws) {
                               "ui/level_tile",   "ui/card_hero_panda", "ui/tab_active", "ui/free_key_panel",
                               "ui/coming_soon",  "ui/glow_rays",     "ui/dialog_panel", "ui/settings_panel"};
     for (const char* hidden : notShown) EXPECT_FALSE(OnALoadedPage(sprites, hidden)) << hidden;
+}
+
+TEST(LevelAtlasPages, TheHomeScreenReadsNeitherTheMenusNorTheDialogsPages) {
+    GameFixture game;
+    ASSERT_TRUE(game.loaded) << JoinErrors(game.errors);
+    std::string error;
+    auto window = Window::Open(WindowSettings::HeadlessPictures(1280, 720), &error);
+    ASSERT_TRUE(window) << error;
+    DrawFrames(game, *window, 3);
+    Sprites& sprites = *game.scene->Service<Sprites>();
+    for (const char* shown : {"ui/home_bg", "ui/btn_play", "ui/btn_pill_purple", "ui/hud_btn_setting"})
+        EXPECT_TRUE(OnALoadedPage(sprites, shown)) << shown;
+    for (const char* hidden : {"ui/select_bg", "ui/card_hero_panda", "ui/glow_rays", "ui/dialog_panel", "ui/settings_panel"})
+        EXPECT_FALSE(OnALoadedPage(sprites, hidden)) << hidden;
 }
 
 }  // namespace
