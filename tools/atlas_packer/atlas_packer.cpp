@@ -5,12 +5,13 @@
 //                [--max-size 2048] [--padding 2] [--scales 0.72,1.08,1.5]
 //
 // A folder may hold `atlas.json` with {"scale": <pixels per user unit>} (1.0 when absent) and
-// "groups": {"hud": ["hud_", "portrait_"], ...}: the sprites whose names start with one of a
-// group's prefixes are packed on pages of their own, so that a screen drawing only those keeps
-// only their pages in memory. Sprites are named "<folder>/<path inside the folder without .svg>". `--scales` rasterises
-// the folder again at each of those pixels per user unit, into pages of their own
-// ("world@0.72_0.png"), listed under "variants" in the same index: the game draws the one that
-// matches the window's pixels without stretching it.
+// "groups": {"hud": ["hud_", "portrait_"], ...}: the sprites whose names inside the folder start
+// with one of a group's prefixes are packed on pages of their own (the groups' pages first, in
+// the order written, the other sprites' last), so that a screen drawing only those keeps only
+// their pages in memory. Sprites are named "<folder>/<path inside the folder without .svg>",
+// grouped or not. `--scales` rasterises the folder again at each of those pixels per user unit,
+// into pages of their own ("world@0.72_0.png"), listed under "variants" in the same index: the
+// game draws the one that matches the window's pixels without stretching it.
 
 #include "atlas_layout.hpp"
 
