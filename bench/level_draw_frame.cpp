@@ -12,7 +12,6 @@
 #include "platform/render/window.hpp"
 #include "platform/ui/ui_system.hpp"
 
-#include "screens/home_ui.hpp"
 #include "support/game_scene.hpp"
 
 namespace {
@@ -39,7 +38,6 @@ void DrawLevel(benchmark::State& state, jf::RendererKind kind) {
     jf::bench::GameScene game;
     game.scene->System<jf::RenderSystem>().SetScreenSize({static_cast<float>(settings.width), static_cast<float>(settings.height)});
     game.Start(1);
-    if (jf::HomeUI* home = jf::HomeUI::Current()) home->gameObject().SetActive(false);  // as a level start does
     for (int i = 0; i < 3; ++i) {
         game.scene->Frame(0.02f);
         jf::DrawScene(*game.scene, window->renderer());

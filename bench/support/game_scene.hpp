@@ -17,6 +17,7 @@
 #include "platform/engine/scene.hpp"
 #include "platform/input/input.hpp"
 #include "platform/prefs/memory_prefs.hpp"
+#include "screens/home_ui.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
 
@@ -36,13 +37,15 @@ struct GameScene {
         if (!content.LoadSceneNow(*scene, "game", errors)) throw std::runtime_error(JoinErrors(errors));
         scene->Frame(0.02f);
     }
-    /// Starts level `number` the way the screens do, with every key of an earlier run let go.
+    /// Starts level `number` the way the screens do, with every key of an earlier run let go:
+    /// the home screen is hidden, so a drawn frame shows what a player sees in the level.
     void Start(int number) {
         for (int k = 0; k < static_cast<int>(Key::Count); ++k)
             scene->System<Input>().Inject(InputEvent::KeyUp(static_cast<Key>(k)));
         scene->Frame(0.02f);
         UserConfig::Instance()->SetLevel(number);
         if (InGameUI* hud = UIManager::Instance()->ingameUI.Get()) hud->OnStart();
+        if (HomeUI* home = HomeUI::Current()) home->gameObject().SetActive(false);
         MapManager::Instance()->OnStart(number - 1);
         scene->Frame(0.02f);
     }

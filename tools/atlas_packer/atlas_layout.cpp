@@ -17,12 +17,13 @@ Image Image::Blank(int width, int height) {
     return image;
 }
 
-Layout Pack(const std::vector<SpriteSize>& sizes, int maxSize, int padding) {
-    if (maxSize <= 0 || padding < 0) {
-        throw std::runtime_error("atlas size must be positive and padding not negative");
-    }
+namespace {
+
+// Packs the sprites `ids` of `sizes` onto new pages appended to `layout`.
+void PackOnNewPages(const std::vector<SpriteSize>& sizes, const std::vector<std::size_t>& ids, int maxSize, int padding,
+                    Layout& layout) {
     std::vector<stbrp_rect> pending;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
+    for (std::size_t i : ids) {
         const int w = sizes[i].w + 2 * padding;
         const int h = sizes[i].h + 2 * padding;
         if (sizes[i].w <= 0 || sizes[i].h <= 0 || w > maxSize || h > maxSize) {
@@ -33,8 +34,6 @@ Layout Pack(const std::vector<SpriteSize>& sizes, int maxSize, int padding) {
         pending.push_back(stbrp_rect{static_cast<int>(i), w, h, 0, 0, 0});
     }
 
-    Layout layout;
-    layout.placements.resize(sizes.size());
     std::vector<stbrp_node> nodes(static_cast<std::size_t>(maxSize));
     while (!pending.empty()) {
         stbrp_context context;
@@ -62,6 +61,34 @@ Layout Pack(const std::vector<SpriteSize>& sizes, int maxSize, int padding) {
         layout.pageWidths.push_back(usedW);
         layout.pageHeights.push_back(usedH);
         pending = std::move(rest);
+    }
+}
+
+}  // namespace
+
+Layout Pack(const std::vector<SpriteSize>& sizes, int maxSize, int padding) {
+    return PackGroups(sizes, std::vector<std::size_t>(sizes.size(), 0), 0, maxSize, padding);
+}
+
+Layout PackGroups(const std::vector<SpriteSize>& sizes, const std::vector<std::size_t>& groupOf, std::size_t groupCount,
+                  int maxSize, int padding) {
+    if (maxSize <= 0 || padding < 0) {
+        throw std::runtime_error("atlas size must be positive and padding not negative");
+    }
+    if (groupOf.size() != sizes.size() ||
+        std::any_of(groupOf.begin(), groupOf.end(), [&](std::size_t g) { return g > groupCount; })) {
+        throw std::runtime_error("every sprite needs a group of the " + std::to_string(groupCount) + " or none");
+    }
+    Layout layout;
+    layout.placements.resize(sizes.size());
+    for (std::size_t group = 0; group <= groupCount; ++group) {
+        std::vector<std::size_t> ids;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            if (groupOf[i] == group) {
+                ids.push_back(i);
+            }
+        }
+        PackOnNewPages(sizes, ids, maxSize, padding, layout);
     }
     return layout;
 }
@@ -140,27 +167,79 @@ nlohmann::json Number(double value) {
 
 }  // namespace
 
-double ParseAtlasSettings(std::string_view text, const std::string& file) {
-    nlohmann::json json;
+AtlasSettings ParseAtlasSettings(std::string_view text, const std::string& file) {
+    // Ordered: the groups are packed in the order they are written.
+    nlohmann::ordered_json json;
     try {
-        json = nlohmann::json::parse(text);
+        json = nlohmann::ordered_json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(file + ": not valid JSON: " + e.what());
     }
     if (!json.is_object()) {
         throw std::runtime_error(file + ": expected an object like {\"scale\": 1.0}");
     }
-    double scale = 1.0;
+    AtlasSettings settings;
     for (const auto& [key, value] : json.items()) {
-        if (key != "scale") {
+        if (key == "scale") {
+            if (!value.is_number() || value.get<double>() <= 0) {
+                throw std::runtime_error(file + ": field \"scale\" must be a positive number");
+            }
+            settings.scale = value.get<double>();
+        } else if (key == "groups") {
+            if (!value.is_object()) {
+                throw std::runtime_error(file + ": field \"groups\" must be an object of group names and name prefixes, "
+                                                "like {\"hud\": [\"hud_\"]}");
+            }
+            for (const auto& [name, prefixes] : value.items()) {
+                const std::string where = file + ": field \"groups\", group \"" + name + "\"";
+                if (!prefixes.is_array() || prefixes.empty()) {
+                    throw std::runtime_error(where + ": must list name prefixes, like [\"hud_\"]");
+                }
+                PageGroup group{name, {}};
+                for (const auto& prefix : prefixes) {
+                    if (!prefix.is_string() || prefix.get<std::string>().empty()) {
+                        throw std::runtime_error(where + ": name prefixes must be non-empty strings, not " + prefix.dump());
+                    }
+                    group.prefixes.push_back(prefix.get<std::string>());
+                }
+                settings.groups.push_back(std::move(group));
+            }
+        } else {
             throw std::runtime_error(file + ": unknown field \"" + key + "\"");
         }
-        if (!value.is_number() || value.get<double>() <= 0) {
-            throw std::runtime_error(file + ": field \"scale\" must be a positive number");
-        }
-        scale = value.get<double>();
     }
-    return scale;
+    return settings;
+}
+
+std::vector<std::size_t> AssignGroups(const std::vector<std::string>& names, const AtlasSettings& settings,
+                                      const std::string& file) {
+    const std::size_t none = settings.groups.size();
+    std::vector<std::size_t> groupOf(names.size(), none);
+    std::vector<std::string> matchedBy(names.size());
+    for (std::size_t g = 0; g < settings.groups.size(); ++g) {
+        const PageGroup& group = settings.groups[g];
+        for (const std::string& prefix : group.prefixes) {
+            bool used = false;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (names[i].rfind(prefix, 0) != 0) {
+                    continue;
+                }
+                used = true;
+                if (groupOf[i] != none && groupOf[i] != g) {
+                    throw std::runtime_error(file + ": field \"groups\": sprite \"" + names[i] + "\" is in group \"" +
+                                             settings.groups[groupOf[i]].name + "\" (\"" + matchedBy[i] +
+                                             "\") and in group \"" + group.name + "\" (\"" + prefix + "\")");
+                }
+                groupOf[i] = g;
+                matchedBy[i] = prefix;
+            }
+            if (!used) {
+                throw std::runtime_error(file + ": field \"groups\", group \"" + group.name + "\": prefix \"" + prefix +
+                                         "\" starts no sprite's name");
+            }
+        }
+    }
+    return groupOf;
 }
 
 namespace {

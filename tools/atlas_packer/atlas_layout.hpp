@@ -50,6 +50,12 @@ struct SpriteSize {
 /// Throws std::runtime_error naming the sprite index when a sprite cannot fit on an empty page.
 Layout Pack(const std::vector<SpriteSize>& sizes, int maxSize, int padding);
 
+/// Packs like `Pack`, but every group on pages of its own: sprite i belongs to group
+/// `groupOf[i]` (0 .. groupCount - 1, or groupCount for the sprites of no group). The pages of
+/// group 0 come first, then those of group 1 and so on, the sprites of no group last.
+Layout PackGroups(const std::vector<SpriteSize>& sizes, const std::vector<std::size_t>& groupOf, std::size_t groupCount,
+                  int maxSize, int padding);
+
 /// Gives every fully transparent pixel the colour of its nearest visible neighbours (alpha stays
 /// zero), so that filtering at a sprite's edge blends towards the sprite's own colour, not black.
 void BleedColour(Image& image, int passes);
@@ -58,9 +64,32 @@ void BleedColour(Image& image, int passes);
 /// outwards over `padding` pixels on every side, so that scaled drawing never samples a neighbour.
 void BlitExtruded(Image& page, const Image& sprite, int x, int y, int padding);
 
-/// The pixels per SVG user unit that a folder's `atlas.json` asks for ({"scale": 1.0}).
-/// Throws std::runtime_error naming `file` and the field when the settings are bad.
-double ParseAtlasSettings(std::string_view text, const std::string& file);
+/// Sprites packed on pages of their own: those whose names inside the folder start with one of
+/// `prefixes`.
+struct PageGroup {
+    std::string name;
+    std::vector<std::string> prefixes;
+};
+
+/// What a folder's `atlas.json` asks for:
+///   {"scale": 1.0, "groups": {"hud": ["hud_", "portrait_"], "dialogs": ["dialog_"]}}
+/// `scale` is the pixels per SVG user unit (1.0 when absent). Each of `groups` is packed on pages
+/// of its own, in the order written, so that a screen drawing only its group's sprites keeps only
+/// those pages in memory; the sprites of no group share the last pages.
+struct AtlasSettings {
+    double scale = 1.0;
+    std::vector<PageGroup> groups;
+};
+
+/// Reads a folder's `atlas.json`. Throws std::runtime_error naming `file` and the field when the
+/// settings are bad.
+AtlasSettings ParseAtlasSettings(std::string_view text, const std::string& file);
+
+/// The group of every sprite named in `names` (inside the folder, "hud_btn_jump"): an index of
+/// `settings.groups`, or its size for a sprite of no group. Throws std::runtime_error naming
+/// `file` and the field when a prefix matches no sprite or a sprite matches two groups.
+std::vector<std::size_t> AssignGroups(const std::vector<std::string>& names, const AtlasSettings& settings,
+                                      const std::string& file);
 
 /// One sprite's entry in the index.
 struct IndexEntry {

@@ -4,11 +4,14 @@
 //   atlas_packer --in content/art/world --out build/content/atlases/world.json
 //                [--max-size 2048] [--padding 2] [--scales 0.72,1.08,1.5]
 //
-// A folder may hold `atlas.json` with {"scale": <pixels per user unit>} (1.0 when absent).
-// Sprites are named "<folder>/<path inside the folder without .svg>". `--scales` rasterises
-// the folder again at each of those pixels per user unit, into pages of their own
-// ("world@0.72_0.png"), listed under "variants" in the same index: the game draws the one that
-// matches the window's pixels without stretching it.
+// A folder may hold `atlas.json` with {"scale": <pixels per user unit>} (1.0 when absent) and
+// "groups": {"hud": ["hud_", "portrait_"], ...}: the sprites whose names inside the folder start
+// with one of a group's prefixes are packed on pages of their own (the groups' pages first, in
+// the order written, the other sprites' last), so that a screen drawing only those keeps only
+// their pages in memory. Sprites are named "<folder>/<path inside the folder without .svg>",
+// grouped or not. `--scales` rasterises the folder again at each of those pixels per user unit,
+// into pages of their own ("world@0.72_0.png"), listed under "variants" in the same index: the
+// game draws the one that matches the window's pixels without stretching it.
 
 #include "atlas_layout.hpp"
 
@@ -86,10 +89,10 @@ Options ParseArguments(int argc, char** argv) {
     return options;
 }
 
-double ReadScale(const fs::path& folder) {
+jf::atlas::AtlasSettings ReadSettings(const fs::path& folder) {
     const fs::path settings = folder / "atlas.json";
     if (!fs::exists(settings)) {
-        return 1.0;
+        return {};
     }
     std::ifstream file(settings);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -212,8 +215,9 @@ struct Packed {
     std::vector<jf::atlas::IndexEntry> entries;
 };
 
-Packed PackAt(const Options& options, const std::vector<fs::path>& files, const fs::path& folder, double scale,
-              double mainScale, const std::string& pagePrefix) {
+Packed PackAt(const Options& options, const std::vector<fs::path>& files, const fs::path& folder,
+              const std::vector<std::size_t>& groupOf, std::size_t groupCount, double scale, double mainScale,
+              const std::string& pagePrefix) {
     std::vector<Sprite> sprites;
     std::vector<jf::atlas::SpriteSize> sizes;
     for (const fs::path& file : files) {
@@ -227,7 +231,7 @@ Packed PackAt(const Options& options, const std::vector<fs::path>& files, const 
     try {
         // Pages grow with the scale, so what fits a page at the main scale fits one at any.
         const int maxSize = static_cast<int>(std::ceil(options.maxSize * std::max(1.0, scale / mainScale)));
-        layout = jf::atlas::Pack(sizes, maxSize, options.padding);
+        layout = jf::atlas::PackGroups(sizes, groupOf, groupCount, maxSize, options.padding);
     } catch (const std::runtime_error& e) {
         // The layout names sprites by index; say which file it was.
         std::string message = e.what();
@@ -282,21 +286,28 @@ void Run(const Options& options) {
         throw std::runtime_error(options.in.string() + ": not an art folder");
     }
     const fs::path folder = fs::canonical(options.in);
-    const double scale = ReadScale(folder);
+    const jf::atlas::AtlasSettings settings = ReadSettings(folder);
+    const double scale = settings.scale;
     const std::vector<fs::path> files = FindSvgFiles(folder);
     if (files.empty()) {
         throw std::runtime_error(folder.string() + ": holds no SVG file");
     }
+    std::vector<std::string> names;
+    for (const fs::path& file : files) {
+        names.push_back(SpriteName(folder, file).substr(folder.filename().string().size() + 1));
+    }
+    const std::vector<std::size_t> groupOf = jf::atlas::AssignGroups(names, settings, (folder / "atlas.json").string());
+    const std::size_t groupCount = settings.groups.size();
     fs::create_directories(options.out.parent_path().empty() ? fs::path(".") : options.out.parent_path());
     const std::string stem = options.out.stem().string();
 
-    Packed main = PackAt(options, files, folder, scale, scale, stem);
+    Packed main = PackAt(options, files, folder, groupOf, groupCount, scale, scale, stem);
     std::vector<jf::atlas::ScaledIndex> variants;
     for (double extra : options.scales) {
         if (extra == scale) {
             continue;
         }
-        Packed packed = PackAt(options, files, folder, extra, scale, stem + "@" + ScaleName(extra));
+        Packed packed = PackAt(options, files, folder, groupOf, groupCount, extra, scale, stem + "@" + ScaleName(extra));
         variants.push_back({extra, std::move(packed.pages), std::move(packed.entries)});
     }
     WriteText(options.out, jf::atlas::MakeIndex(scale, main.pages, std::move(main.entries), std::move(variants)));

@@ -115,8 +115,8 @@ TEST(BleedColour, ColoursTransparentPixelsFromTheirNeighboursKeepingThemInvisibl
 }
 
 TEST(ParseAtlasSettings, ReadsTheScaleAndNamesTheFileOfBadSettings) {
-    EXPECT_EQ(ParseAtlasSettings(R"({"scale": 2.5})", "atlas.json"), 2.5);
-    EXPECT_EQ(ParseAtlasSettings("{}", "atlas.json"), 1.0);
+    EXPECT_EQ(ParseAtlasSettings(R"({"scale": 2.5})", "atlas.json").scale, 2.5);
+    EXPECT_EQ(ParseAtlasSettings("{}", "atlas.json").scale, 1.0);
     struct Case {
         const char* text;
         const char* message;
@@ -125,6 +125,15 @@ TEST(ParseAtlasSettings, ReadsTheScaleAndNamesTheFileOfBadSettings) {
                           Case{R"({"scale": "big"})", "art/ui/atlas.json: field \"scale\" must be a positive number"},
                           Case{R"({"scale": 1, "dpi": 2})", "art/ui/atlas.json: unknown field \"dpi\""},
                           Case{R"([1])", "art/ui/atlas.json: expected an object"},
+                          Case{R"({"groups": ["hud_"]})", "art/ui/atlas.json: field \"groups\" must be an object"},
+                          Case{R"({"groups": {"hud": "hud_"}})",
+                               "art/ui/atlas.json: field \"groups\", group \"hud\": must list name prefixes"},
+                          Case{R"({"groups": {"hud": []}})",
+                               "art/ui/atlas.json: field \"groups\", group \"hud\": must list name prefixes"},
+                          Case{R"({"groups": {"hud": ["hud_", ""]}})",
+                               "art/ui/atlas.json: field \"groups\", group \"hud\": name prefixes must be non-empty strings, not \"\""},
+                          Case{R"({"groups": {"hud": [3]}})",
+                               "art/ui/atlas.json: field \"groups\", group \"hud\": name prefixes must be non-empty strings, not 3"},
                           Case{R"({"scale": )", "art/ui/atlas.json: not valid JSON"}}) {
         try {
             ParseAtlasSettings(c.text, "art/ui/atlas.json");
@@ -132,6 +141,72 @@ TEST(ParseAtlasSettings, ReadsTheScaleAndNamesTheFileOfBadSettings) {
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
+    }
+}
+
+TEST(ParseAtlasSettings, ReadsTheGroupsInTheOrderWritten) {
+    const AtlasSettings settings =
+        ParseAtlasSettings(R"({"scale": 1, "groups": {"menus": ["home_", "select_"], "hud": ["hud_"]}})", "atlas.json");
+    ASSERT_EQ(settings.groups.size(), 2u);
+    EXPECT_EQ(settings.groups[0].name, "menus");
+    EXPECT_EQ(settings.groups[0].prefixes, (std::vector<std::string>{"home_", "select_"}));
+    EXPECT_EQ(settings.groups[1].name, "hud");
+    EXPECT_TRUE(ParseAtlasSettings("{}", "atlas.json").groups.empty());
+}
+
+TEST(AssignGroups, PutsASpriteInTheGroupOfItsPrefixAndNamesBadPrefixes) {
+    const std::vector<std::string> names{"home_bg", "hud_btn_jump", "hud_bar", "panel", "sub/hud_icon", "icon_key"};
+    const AtlasSettings settings = ParseAtlasSettings(R"({"groups": {"hud": ["hud_", "icon_key"], "home": ["home_"]}})", "f");
+    EXPECT_EQ(AssignGroups(names, settings, "f"), (std::vector<std::size_t>{1, 0, 0, 2, 2, 0}));
+    EXPECT_EQ(AssignGroups(names, AtlasSettings{}, "f"), std::vector<std::size_t>(names.size(), 0));
+
+    struct Case {
+        const char* settings;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"groups": {"hud": ["hdu_"]}})",
+         "art/ui/atlas.json: field \"groups\", group \"hud\": prefix \"hdu_\" starts no sprite's name"},
+        {R"({"groups": {"hud": ["hud_"], "bars": ["hud_bar"]}})",
+         "art/ui/atlas.json: field \"groups\": sprite \"hud_bar\" is in group \"hud\" (\"hud_\") and in group \"bars\" "
+         "(\"hud_bar\")"},
+    };
+    for (const Case& c : cases) {
+        try {
+            AssignGroups(names, ParseAtlasSettings(c.settings, "art/ui/atlas.json"), "art/ui/atlas.json");
+            ADD_FAILURE() << "no error for " << c.settings;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(PackGroups, GivesEveryGroupPagesOfItsOwnInOrderWithTheRestLast) {
+    // Sprites 0 and 3 are in group 0, sprite 2 in group 1, sprites 1 and 4 in none; all of them
+    // would fit one page.
+    const std::vector<SpriteSize> sizes{{10, 10}, {12, 8}, {6, 6}, {9, 20}, {5, 5}};
+    const Layout layout = PackGroups(sizes, {0, 2, 1, 0, 2}, 2, 256, 1);
+    ASSERT_EQ(layout.pageWidths.size(), 3u);
+    const int pages[] = {0, 2, 1, 0, 2};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_EQ(layout.placements[i].page, pages[i]) << "sprite " << i;
+        EXPECT_EQ(layout.placements[i].w, sizes[i].w) << "sprite " << i;
+        for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(layout.placements[i], layout.placements[j], 1));
+    }
+    EXPECT_EQ(layout.pageWidths[1], 8);  // cropped to its one sprite
+    EXPECT_EQ(layout.pageHeights[1], 8);
+
+    // A group too large for one page takes two; the next group's pages follow them.
+    const Layout big = PackGroups({{60, 60}, {60, 60}, {10, 10}}, {0, 0, 1}, 2, 64, 2);
+    EXPECT_EQ(big.pageWidths.size(), 3u);
+    EXPECT_EQ(big.placements[2].page, 2);
+    EXPECT_NE(big.placements[0].page, big.placements[1].page);
+
+    try {
+        PackGroups({{10, 10}, {70, 10}}, {1, 0}, 1, 64, 1);
+        ADD_FAILURE() << "expected an error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("sprite 1 ", 0), 0u) << e.what();
     }
 }
 
