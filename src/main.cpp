@@ -69,6 +69,17 @@ public:
         if (!options.traceFile.empty()) trace = std::make_unique<LineFile>(options.traceFile);
     }
 
+    /// Called before every frame is drawn. A run started on a level never shows the home
+    /// screen: it goes before the game scene's first picture, so the first frames read none of
+    /// its art.
+    void BeforeDraw() {
+        if (!options.level || homeHidden) return;
+        if (HomeUI* home = HomeUI::Current()) {
+            home->gameObject().SetActive(false);
+            homeHidden = true;
+        }
+    }
+
     /// Called after every frame; true when a headless run is over.
     bool AfterFrame() {
         if (!started) {
@@ -314,6 +325,7 @@ private:
     std::optional<std::string> outcome;
     double outcomeAt = 0.0;
     std::optional<double> firstLevelFrame;
+    bool homeHidden = false;
     std::optional<std::uint64_t> levelFramesFrom;
     double levelCpuFrom = 0.0;
     int deathsBefore = 0;
@@ -441,6 +453,7 @@ int Play(const CommandLine& options) {
                             !options.maxSecondsGiven;
     double limit = (headless || options.maxSecondsGiven) ? options.maxSeconds : 0.0;
     Application* application = scene.Service<Application>();
+    app->SetBeforeDraw([&] { session.BeforeDraw(); });
     RunEnd end = app->Run(limit, [&] {
         if (first->failed()) {
             application->Fail("The game cannot start: scene \"" + first->scene() + "\" could not be loaded",

@@ -179,6 +179,7 @@ RunEnd App::Run(double maxSeconds, const std::function<bool()>& stop, const std:
         if (config.headless) WaitForWorkers();
         if (recorder) recorder->Capture(elapsed - recordOrigin, *world);
         if (application->failure) return ShowFailure(maxSeconds);
+        if (beforeDraw) beforeDraw();
         if (!config.headless || (!screenshotTaken && elapsed + 1e-9 >= screenshotAt)) DrawFrame();
         if (afterFrame) afterFrame();
         bool stopNow = stop && stop();

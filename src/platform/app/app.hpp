@@ -105,6 +105,10 @@ public:
     /// until it is closed (or the time is up); a headless run returns at once.
     RunEnd Run(double maxSeconds, const std::function<bool()>& stop, const std::function<void()>& afterFrame = {});
 
+    /// `hook` runs every frame after the scene's update and before the frame is drawn (in a
+    /// headless run too, where most frames are not drawn).
+    void SetBeforeDraw(std::function<void()> hook) { beforeDraw = std::move(hook); }
+
     /// Seconds since the run started (the headless clock in a headless run).
     double runTime() const { return elapsed; }
     /// Frames drawn so far (a headless run draws only its pictures).
@@ -121,6 +125,7 @@ private:
     RunEnd ShowFailure(double maxSeconds);
 
     AppSettings config;
+    std::function<void()> beforeDraw;
     std::unique_ptr<Window> screen;
     std::uint64_t drawn = 0;
     std::unique_ptr<Scene> world;

@@ -86,6 +86,28 @@ TEST(App, AHeadlessRunDrawsOnlyTheFrameOfItsPicture) {
     }
 }
 
+TEST(App, TheBeforeDrawHookRunsEveryFrameJustBeforeItsPicture) {
+    testing::TempDir dir("app_before_draw");
+    auto app = OpenHeadless();
+    ASSERT_TRUE(app);
+    AddCamera(app->scene());
+    DrawCounter counter;
+    app->scene().System<RenderSystem>().Add(counter);
+    app->ScheduleScreenshot((dir.path / "at_0.1.png").string(), 0.1);
+    std::vector<int> drawsBefore;
+    int frames = 0;
+    app->SetBeforeDraw([&] { drawsBefore.push_back(counter.draws); });
+    EXPECT_EQ(app->Run(1.0, [&] {
+        ++frames;
+        EXPECT_EQ(drawsBefore.size(), static_cast<std::size_t>(frames)) << "once a frame, before the frame ends";
+        return false;
+    }), RunEnd::TimeUp);
+    ASSERT_EQ(drawsBefore.size(), 51u) << "0.00 s to 1.00 s in steps of 0.02 s";
+    EXPECT_EQ(drawsBefore[5], 0) << "the hook of the picture's frame runs before it is drawn";
+    EXPECT_EQ(drawsBefore[6], 1);
+    app->scene().System<RenderSystem>().Remove(counter);
+}
+
 TEST(App, AHeadlessRunEndsInTheFrameTheGameFails) {
     auto app = OpenHeadless();
     ASSERT_TRUE(app);
