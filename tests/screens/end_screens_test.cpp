@@ -38,6 +38,7 @@
 #include "services/economy_ui.hpp"
 #include "support/case_names.hpp"
 #include "support/test_ads.hpp"
+#include "support/screen_presses.hpp"
 
 namespace jf {
 namespace {
@@ -82,24 +83,8 @@ struct EndGame {
         MapManager::Instance()->OnStart(number - 1);
         Run(0.04);
     }
-    void Key(jf::Key key) {
-        scene->System<Input>().Inject(InputEvent::KeyDown(key));
-        Run(0.02);
-        scene->System<Input>().Inject(InputEvent::KeyUp(key));
-        Run(0.02);
-    }
-    void Tap(const std::string& path) {
-        UiSystem& ui = scene->System<UiSystem>();
-        ui.Layout();
-        std::string why;
-        GameObject* go = ui.FindControl(path, &why);
-        ASSERT_NE(go, nullptr) << why;
-        Vec2 at = ui.ScreenPointOf(*go).value_or(Vec2{-1000, -1000});
-        scene->System<Input>().Inject(InputEvent::Pointer(T::PointerDown, 3, at));
-        Run(0.02);
-        scene->System<Input>().Inject(InputEvent::Pointer(T::PointerUp, 3, at));
-        Run(0.02);
-    }
+    void Key(jf::Key key) { testing::PressKey(*scene, key, [this] { Run(0.02); }); }
+    void Tap(const std::string& path) { testing::TapControl(*scene, path, [this] { Run(0.02); }, 3); }
     /// Kills the player and waits for the lose screen to land.
     void Die() {
         player().OnDie();

@@ -33,6 +33,7 @@
 #include "services/economy_ui.hpp"
 #include "support/case_names.hpp"
 #include "support/game_fixture.hpp"
+#include "support/screen_presses.hpp"
 
 namespace jf {
 namespace {
@@ -59,19 +60,8 @@ struct Menus {
         return go ? *go : game.scene->CreateObject("missing " + path);
     }
     Vec2 At(const std::string& path) { return ui().ScreenPointOf(Object(path)).value_or(Vec2{-1000, -1000}); }
-    void Tap(const std::string& path) {
-        Vec2 at = At(path);
-        input().Inject(InputEvent::Pointer(T::PointerDown, 7, at));
-        game.Step(1);
-        input().Inject(InputEvent::Pointer(T::PointerUp, 7, at));
-        game.Step(1);
-    }
-    void Key(jf::Key key) {
-        input().Inject(InputEvent::KeyDown(key));
-        game.Step(1);
-        input().Inject(InputEvent::KeyUp(key));
-        game.Step(1);
-    }
+    void Tap(const std::string& path) { testing::TapControl(*game.scene, path, [this] { game.Step(1); }); }
+    void Key(jf::Key key) { testing::PressKey(*game.scene, key, [this] { game.Step(1); }); }
     void Run(double seconds) { game.Step(static_cast<int>(std::lround(seconds / 0.02))); }
     void OpenSelection() {
         HomeUI::Current()->PressedPlayBtn();

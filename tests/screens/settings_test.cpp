@@ -31,6 +31,7 @@
 #include "services/economy_ui.hpp"
 #include "support/case_names.hpp"
 #include "support/game_fixture.hpp"
+#include "support/screen_presses.hpp"
 
 namespace jf {
 namespace {
@@ -57,27 +58,8 @@ struct Game {
     AudioSource& Jingles() { return Source(sound().mediumAudioSource); }
     Input& input() { return game.scene->System<Input>(); }
     UiSystem& ui() { return game.scene->System<UiSystem>(); }
-
-    Vec2 At(const std::string& path) {
-        ui().Layout();
-        std::string why;
-        GameObject* go = ui().FindControl(path, &why);
-        EXPECT_NE(go, nullptr) << why;
-        return go ? ui().ScreenPointOf(*go).value_or(Vec2{-1000, -1000}) : Vec2{-1000, -1000};
-    }
-    void Tap(const std::string& path) {
-        Vec2 at = At(path);
-        input().Inject(InputEvent::Pointer(T::PointerDown, 7, at));
-        game.Step(1);
-        input().Inject(InputEvent::Pointer(T::PointerUp, 7, at));
-        game.Step(1);
-    }
-    void Key(jf::Key key) {
-        input().Inject(InputEvent::KeyDown(key));
-        game.Step(1);
-        input().Inject(InputEvent::KeyUp(key));
-        game.Step(1);
-    }
+    void Tap(const std::string& path) { testing::TapControl(*game.scene, path, [this] { game.Step(1); }); }
+    void Key(jf::Key key) { testing::PressKey(*game.scene, key, [this] { game.Step(1); }); }
     void Run(double seconds) { game.Step(static_cast<int>(std::lround(seconds / 0.02))); }
     static bool Shown(const ObjectRef& ref) { return ref.Get() && ref.Get()->activeSelf(); }
     static bool Open(Component* screen) { return screen && screen->gameObject().activeSelf(); }

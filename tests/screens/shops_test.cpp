@@ -41,6 +41,7 @@
 #include "support/recording_audio_source.hpp"
 #include "support/test_files.hpp"
 #include "support/test_ads.hpp"
+#include "support/screen_presses.hpp"
 
 namespace jf {
 namespace {
@@ -82,18 +83,7 @@ struct ShopGame {
             scene->System<MainThreadQueue>().WaitForExpected();
         }
     }
-    void Tap(const std::string& path) {
-        UiSystem& ui = scene->System<UiSystem>();
-        ui.Layout();
-        std::string why;
-        GameObject* go = ui.FindControl(path, &why);
-        ASSERT_NE(go, nullptr) << why;
-        Vec2 at = ui.ScreenPointOf(*go).value_or(Vec2{-1000, -1000});
-        scene->System<Input>().Inject(InputEvent::Pointer(T::PointerDown, 5, at));
-        Run(0.02);
-        scene->System<Input>().Inject(InputEvent::Pointer(T::PointerUp, 5, at));
-        Run(0.02);
-    }
+    void Tap(const std::string& path) { testing::TapControl(*scene, path, [this] { Run(0.02); }, 5); }
     /// Presses a button and lets its advertisement play out and the next one load.
     void Watch(const std::string& path) {
         Tap(path);
