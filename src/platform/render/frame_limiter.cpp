@@ -13,8 +13,10 @@ FrameLimiter::FrameLimiter()
               return duration<double>(steady_clock::now().time_since_epoch()).count();
           },
           [](double seconds) {
-              // Coarse sleep, then a short spin: sleeps overshoot by up to a millisecond.
-              if (seconds > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(seconds - 0.001));
+              // The whole wait asleep: a sleep here wakes within a tenth of a millisecond,
+              // nothing next to a frame, and spinning out the last of it burnt a fifth of the
+              // CPU a frame costs.
+              std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
           }) {}
 
 FrameLimiter::FrameLimiter(Clock clock, Sleep sleepFor) : now(std::move(clock)), sleep(std::move(sleepFor)) {}
@@ -32,9 +34,11 @@ double FrameLimiter::Tick() {
         if (t > due + period) {
             due = t;  // far behind: start the schedule again from now
         } else {
-            if (due - t > 0) sleep(due - t);
-            t = now();
-            while (t < due) t = now();
+            // A sleep that wakes early is slept again for what is left, never spun out.
+            while (t < due) {
+                sleep(due - t);
+                t = now();
+            }
         }
     } else {
         due = t;

@@ -31,5 +31,21 @@ TEST(FrameLimiter, SleepsToTheTargetRateAndRestartsAfterALongFrame) {
     EXPECT_EQ(slept, 0.0);
 }
 
+TEST(FrameLimiter, AnEarlyWakeIsSleptAgainNotSpun) {
+    double clock = 0;
+    int reads = 0, sleeps = 0;
+    // This sleep wakes halfway through long waits, as a signal would wake it.
+    FrameLimiter limiter([&] { return ++reads, clock; }, [&](double s) { ++sleeps, clock += s > 0.002 ? s / 2 : s; });
+    limiter.targetFrameRate = 50;
+    limiter.Tick();
+    reads = sleeps = 0;
+    clock += 0.004;
+    EXPECT_GE(limiter.Tick(), 0.02 - 1e-9);  // never before the frame is due
+    EXPECT_LT(clock, 0.02 + 1e-3);
+    // Each wake reads the clock once and sleeps again for the rest: 16, 8 and 4 ms, then 2.
+    EXPECT_EQ(sleeps, 4);
+    EXPECT_EQ(reads, sleeps + 1);
+}
+
 }  // namespace
 }  // namespace jf
