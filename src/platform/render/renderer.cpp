@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "platform/render/sdl_support.hpp"
@@ -98,9 +99,26 @@ Renderer::Upload* Renderer::Prepare(const Texture& texture) {
 }
 
 void Renderer::Clear(Color color) {
-    SDL_Color c = ToSdl(color);
+    // Filled on the next drawing, unless that drawing is an opaque picture over the whole frame
+    // (a level's sky): filling a frame only to cover it costs as much as a picture of its size.
+    pendingClear = color;
+}
+
+void Renderer::FillPendingClear() {
+    if (!pendingClear) return;
+    SDL_Color c = ToSdl(*pendingClear);
     SDL_SetRenderDrawColor(handle, c.r, c.g, c.b, 255);
     SDL_RenderClear(handle);
+    pendingClear.reset();
+}
+
+bool Renderer::CoversFrame(float left, float top, float right, float bottom) const {
+    if (clipped) return false;
+    int lw = 0, lh = 0, w = 0, h = 0;
+    SDL_RenderGetLogicalSize(handle, &lw, &lh);
+    if (lw > 0 || lh > 0) return false;  // bands around the logical picture are the clear's too
+    SDL_GetRendererOutputSize(handle, &w, &h);
+    return left <= 0.0f && top <= 0.0f && right >= static_cast<float>(w) && bottom >= static_cast<float>(h);
 }
 
 void Renderer::DrawQuad(const Texture& texture, Rect source, const Affine2D& m, Rect local, Color color, bool flipX,
@@ -135,6 +153,8 @@ void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect
         SDL_SetTextureAlphaMod(up->texture, c.a);
         // Nothing shows through an opaque picture: copying beats blending.
         bool replace = opaque && c.a == 255;
+        if (pendingClear && !(replace && CoversFrame(left, top, right, bottom))) FillPendingClear();
+        pendingClear.reset();
         if (replace) SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_NONE);
         // At its own size: a plain copy, far cheaper than a stretch and as sharp as the picture.
         // A sprite drawn at the scale it was rasterised at keeps its pixel size as it moves
@@ -151,6 +171,7 @@ void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect
         if (replace) SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_BLEND);
         return;
     }
+    FillPendingClear();
     float u0 = source.x / up->w, u1 = source.xMax() / up->w;
     float v0 = source.y / up->h, v1 = source.yMax() / up->h;
     if (flipX) std::swap(u0, u1);
@@ -189,6 +210,7 @@ void Renderer::DrawGeometry(const Texture* texture, std::span<const Vertex> vert
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
     }
+    FillPendingClear();
     scratch.clear();
     scratch.reserve(vertices.size());
     for (const Vertex& v : vertices) scratch.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
@@ -199,6 +221,7 @@ void Renderer::DrawGeometry(const Texture* texture, std::span<const Vertex> vert
 
 void Renderer::FillRect(Rect pixels, Color color) {
     if (color.a <= 0.0f) return;
+    FillPendingClear();
     SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawColor(handle, c.r, c.g, c.b, c.a);
     SDL_FRect r{pixels.x, pixels.y, pixels.width, pixels.height};
@@ -207,6 +230,7 @@ void Renderer::FillRect(Rect pixels, Color color) {
 }
 
 void Renderer::SetClip(const Rect* pixels) {
+    clipped = pixels != nullptr;
     if (!pixels) {
         SDL_RenderSetClipRect(handle, nullptr);
         return;
@@ -225,6 +249,7 @@ void Renderer::DrawTexture(const Texture& texture, Rect pixels, Color color) {
 }
 
 bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
+    FillPendingClear();
     SDL_GetRendererOutputSize(handle, &w, &h);
     rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
     return SDL_RenderReadPixels(handle, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
@@ -253,6 +278,7 @@ std::size_t Renderer::uploadedBytes() const {
 }
 
 void Renderer::Present() {
+    FillPendingClear();
     SDL_RenderPresent(handle);
     frameStats = {};
     for (auto it = uploads.begin(); it != uploads.end();) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -53,7 +54,8 @@ public:
     /// The back end's name ("software", "opengl"...).
     std::string name() const;
 
-    /// Fills the whole frame with `color`.
+    /// Fills the whole frame with `color` (when the next drawing is an opaque picture that covers
+    /// the frame, the fill is left out: nothing of it would show).
     void Clear(Color color);
     /// Draws the `source` area (pixels, y down) of `texture` onto the rectangle `local` (y up)
     /// mapped to screen pixels by `toPixels`, tinted by `color`; `flipX` and `flipY` mirror the
@@ -103,6 +105,8 @@ private:
         int w = 0, h = 0;
     };
     Upload* Prepare(const Texture& texture);
+    void FillPendingClear();
+    bool CoversFrame(float left, float top, float right, float bottom) const;
     void Draw(const Texture& texture, Rect source, const Affine2D& toPixels, Rect local, Color color, bool flipX,
               bool flipY, bool ownSize, bool opaque);
 
@@ -111,6 +115,8 @@ private:
     std::unordered_map<std::uint64_t, Upload> uploads;
     RenderStats frameStats;
     std::vector<SDL_Vertex> scratch;
+    std::optional<Color> pendingClear;  ///< asked for, not yet filled
+    bool clipped = false;
 };
 
 }  // namespace jf

@@ -1,0 +1,99 @@
+// A frame's clear: left out under an opaque picture that covers the whole frame, filled in every
+// other case, so what shows is the same either way.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/renderer.hpp"
+#include "platform/render/texture.hpp"
+#include "platform/render/window.hpp"
+
+namespace jf {
+namespace {
+
+constexpr int kW = 64, kH = 40;
+
+// A sprite of one colour, drawn by code at one pixel per art unit.
+Sprite Plain(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {r, g, b, a});
+    Sprite s;
+    s.name = "t/plain";
+    s.texture = Texture::FromPixels(w, h, rgba);
+    s.area = {0, 0, static_cast<float>(w), static_cast<float>(h)};
+    s.unitSize = {static_cast<float>(w), static_cast<float>(h)};
+    s.opaque = a == 255;
+    return s;
+}
+
+// Screen pixels, y down, with the rectangle's local y up (as the world draws).
+Affine2D YDown(float height) { return {1, 0, 0, -1, 0, height, 0}; }
+
+std::uint32_t At(const std::vector<std::uint8_t>& rgba, int x, int y) {
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
+    return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+}
+
+TEST(FrameClear, ShowsTheSameFrameWhetherOrNotAPictureCoversIt) {
+    std::string error;
+    auto window = Window::Open(WindowSettings::HeadlessPictures(kW, kH), &error);
+    ASSERT_TRUE(window) << error;
+    Renderer& renderer = window->renderer();
+    const Color red{1, 0, 0, 1};
+    Sprite sky = Plain(kW + 8, kH + 8, 0, 0, 255, 255);  // opaque, larger than the frame
+    Sprite glass = Plain(kW + 8, kH + 8, 0, 0, 255, 128);
+    Sprite tile = Plain(16, 16, 0, 0, 255, 255);
+
+    struct Case {
+        const char* what;
+        const Sprite* sprite;
+        Rect local;
+        Color tint;
+        bool clip;
+        bool fill;             // a yellow rectangle in the middle instead of the picture
+        std::uint32_t corner;  // what the frame's top-left pixel shows
+        std::uint32_t middle;
+    };
+    const Rect whole{-4, -4, kW + 8.0f, kH + 8.0f};
+    const Case cases[] = {
+        {"an opaque picture over all of it", &sky, whole, Color::White(), false, false, 0x0000ffu, 0x0000ffu},
+        {"an opaque picture over part of it", &tile, {24, 12, 16, 16}, Color::White(), false, false, 0xff0000u, 0x0000ffu},
+        {"an opaque picture under a clip", &sky, whole, Color::White(), true, false, 0xff0000u, 0x0000ffu},
+        {"a see-through picture", &glass, whole, Color::White(), false, false, 0x7f0080u, 0x7f0080u},
+        {"an opaque picture faded", &sky, whole, Color{1, 1, 1, 0.5f}, false, false, 0x7f0080u, 0x7f0080u},
+        {"a filled rectangle", nullptr, whole, Color::White(), false, true, 0xff0000u, 0xffff00u},
+        {"nothing at all", nullptr, whole, Color::White(), false, false, 0xff0000u, 0xff0000u},
+    };
+    for (const Case& c : cases) {
+        // The frame before: green all over, so a fill left out wrongly shows green.
+        renderer.Clear(Color{0, 1, 0, 1});
+        renderer.Present();
+        renderer.Clear(red);
+        Rect clip{8, 8, kW - 16.0f, kH - 16.0f};
+        if (c.clip) renderer.SetClip(&clip);
+        if (c.sprite) renderer.DrawSprite(*c.sprite, YDown(kH), c.local, c.tint);
+        if (c.fill) renderer.FillRect({16, 10, 32, 20}, Color{1, 1, 0, 1});
+        renderer.SetClip(nullptr);
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
+        ASSERT_EQ(w, kW);
+        auto near = [](std::uint32_t got, std::uint32_t want) {
+            for (int shift : {0, 8, 16}) {
+                int a = static_cast<int>((got >> shift) & 0xff), b = static_cast<int>((want >> shift) & 0xff);
+                if (a - b > 2 || b - a > 2) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(near(At(rgba, 0, 0), c.corner)) << c.what << ": corner " << std::hex << At(rgba, 0, 0);
+        EXPECT_TRUE(near(At(rgba, kW / 2, kH / 2), c.middle)) << c.what << ": middle " << std::hex << At(rgba, kW / 2, kH / 2);
+        renderer.Present();
+    }
+}
+
+}  // namespace
+}  // namespace jf
