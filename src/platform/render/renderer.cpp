@@ -24,6 +24,10 @@ Renderer::Renderer(SDL_Renderer* renderer) : handle(renderer) {
     SDL_SetRenderDrawBlendMode(handle, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(handle, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // The software renderer copies a picture onto its frame row by row only when both have the
+    // same format; an opaque picture held with alpha goes through a per-pixel loop at half speed.
+    if (SDL_Window* window = software ? SDL_RenderGetWindow(handle) : nullptr)
+        if (SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888) opaqueFormat = SDL_PIXELFORMAT_RGB888;
 }
 
 Renderer::~Renderer() {
@@ -64,7 +68,15 @@ Renderer::Upload* Renderer::Prepare(const Texture& texture) {
     }
     // The software renderer blends ARGB pictures onto its ARGB frame with its fast blitter;
     // pictures in another channel order would take the slow general one.
-    Uint32 format = software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    // An opaque picture in the frame's own format (the same bytes as ARGB, the alpha unused).
+    bool keepOpaque = opaqueFormat != 0 && texture.opaque();
+    Uint32 format = keepOpaque ? opaqueFormat
+                    : software ? Uint32{SDL_PIXELFORMAT_ARGB8888}
+                               : Uint32{SDL_PIXELFORMAT_RGBA32};
+    if (up.texture && up.opaque != keepOpaque) {
+        SDL_DestroyTexture(up.texture);
+        up.texture = nullptr;
+    }
     if (!up.texture) {
         up.texture = SDL_CreateTexture(handle, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
         if (!up.texture) return nullptr;
@@ -72,6 +84,7 @@ Renderer::Upload* Renderer::Prepare(const Texture& texture) {
         SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
         up.w = surface->w;
         up.h = surface->h;
+        up.opaque = keepOpaque;
     }
     if (format == surface->format->format) {
         SDL_UpdateTexture(up.texture, nullptr, surface->pixels, surface->pitch);
@@ -152,7 +165,7 @@ void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect
         SDL_SetTextureColorMod(up->texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(up->texture, c.a);
         // Nothing shows through an opaque picture: copying beats blending.
-        bool replace = opaque && c.a == 255;
+        bool replace = (opaque || up->opaque) && c.a == 255;
         if (pendingClear && !(replace && CoversFrame(left, top, right, bottom))) FillPendingClear();
         pendingClear.reset();
         if (replace) SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_NONE);
@@ -185,7 +198,10 @@ void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect
     static const int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetTextureColorMod(up->texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(up->texture, 255);
+    // A picture held without alpha is drawn as one that has it would be, opaque unless faded.
+    if (up->opaque && c.a == 255) SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(handle, up->texture, quad, 4, kQuadIndices, 6);
+    if (up->opaque && c.a == 255) SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const Affine2D& toPixels, Rect local, Color color, bool flipX,
@@ -203,20 +219,24 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine2D& toPixels, Rect l
 void Renderer::DrawGeometry(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices) {
     if (vertices.empty() || indices.size() < 3) return;
     SDL_Texture* tex = nullptr;
+    bool unblended = false;
     if (texture) {
         Upload* up = Prepare(*texture);
         if (!up) return;
         tex = up->texture;
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
+        unblended = up->opaque && std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.color.a >= 1.0f; });
     }
     FillPendingClear();
     scratch.clear();
     scratch.reserve(vertices.size());
     for (const Vertex& v : vertices) scratch.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
     ++frameStats.drawCalls;
+    if (unblended) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(handle, tex, scratch.data(), static_cast<int>(scratch.size()), indices.data(),
                        static_cast<int>(indices.size() / 3 * 3));
+    if (unblended) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::FillRect(Rect pixels, Color color) {

@@ -103,6 +103,7 @@ private:
         std::uint64_t version = 0;
         std::weak_ptr<const Texture> owner;
         int w = 0, h = 0;
+        bool opaque = false;  ///< held without alpha: drawn without blending unless faded
     };
     Upload* Prepare(const Texture& texture);
     void FillPendingClear();
@@ -112,6 +113,9 @@ private:
 
     SDL_Renderer* handle;
     bool software = false;
+    /// The frame's own pixel format when it has no alpha and opaque pictures can be held in it
+    /// (copied onto the frame row by row); 0 when they cannot.
+    std::uint32_t opaqueFormat = 0;
     std::unordered_map<std::uint64_t, Upload> uploads;
     RenderStats frameStats;
     std::vector<SDL_Vertex> scratch;

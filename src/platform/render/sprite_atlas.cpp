@@ -210,6 +210,16 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Open(const std::string& jsonPath, std:
             pages.push_back(std::move(variantPages));
         }
     }
+    // A page that holds only opaque sprites is opaque wherever it is drawn.
+    std::map<const Texture*, bool> pageOpaque;
+    for (const auto& [name, sprite] : made)
+        for (const SpriteImage& image : sprite->images) {
+            auto [it, fresh] = pageOpaque.emplace(image.texture, image.opaque);
+            if (!fresh) it->second = it->second && image.opaque;
+        }
+    for (const std::vector<TextureRef>& scalePages : pages)
+        for (const TextureRef& page : scalePages)
+            if (auto it = pageOpaque.find(page.get()); it != pageOpaque.end() && it->second) page->MarkOpaque();
     if (scales.size() > 1) atlas->atlasScales = std::make_shared<AtlasScales>(std::move(scales), std::move(pages));
     for (auto& [name, sprite] : made) {
         if (atlas->atlasScales) sprite->scales = atlas->atlasScales;

@@ -63,6 +63,11 @@ public:
     bool evicted() const { return isEvicted; }
     /// True once the pixels have been decoded, until `Evict` (a renderer may hold the only copy).
     bool loaded() const { return knownWidth > 0 && !isEvicted; }
+    /// Says that every part of the picture that is ever drawn is opaque (an atlas page holding
+    /// only opaque sprites): a renderer may keep it without its alpha, which it copies fastest.
+    void MarkOpaque() { allOpaque = true; }
+    /// True after `MarkOpaque`.
+    bool opaque() const { return allOpaque; }
 
 private:
     Texture() = default;
@@ -72,6 +77,7 @@ private:
     mutable SDL_Surface* pixels = nullptr;
     mutable bool triedLoad = false;
     mutable bool isEvicted = false;
+    bool allOpaque = false;
     mutable int knownWidth = 0;
     mutable int knownHeight = 0;
     mutable std::string loadError;

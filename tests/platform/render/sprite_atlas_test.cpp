@@ -36,6 +36,33 @@ TEST(Sprites, FindsSpritesByNameWithWorldAndNativeSizes) {
     EXPECT_NE(error.find("has no atlas folder"), std::string::npos);
 }
 
+TEST(Sprites, APageOfOnlyOpaqueSpritesIsOpaqueAtEachScale) {
+    std::string dir = testing::FixtureDir("atlas_opaque_pages");
+    // Page 0 holds two opaque sprites; page 1 an opaque and a see-through one. At scale 2 the
+    // sprites share one page, which is therefore not opaque; a page with no sprite is not either.
+    std::ofstream(dir + "/t.json") << R"({"pages": ["a.png", "b.png", "e.png"], "sprites": {
+        "t/sky": {"page": 0, "x": 0, "y": 0, "w": 8, "h": 8, "opaque": true},
+        "t/ground": {"page": 0, "x": 8, "y": 0, "w": 8, "h": 8, "opaque": true},
+        "t/wall": {"page": 1, "x": 0, "y": 0, "w": 8, "h": 8, "opaque": true},
+        "t/coin": {"page": 1, "x": 8, "y": 0, "w": 8, "h": 8}},
+      "variants": [{"scale": 2, "pages": ["c.png", "d.png"], "sprites": {
+        "t/sky": {"page": 0, "x": 0, "y": 0, "w": 16, "h": 16, "opaque": true},
+        "t/ground": {"page": 1, "x": 0, "y": 0, "w": 16, "h": 16, "opaque": true},
+        "t/wall": {"page": 1, "x": 16, "y": 0, "w": 16, "h": 16, "opaque": true},
+        "t/coin": {"page": 0, "x": 16, "y": 0, "w": 16, "h": 16}}}]})";
+    std::string error;
+    auto atlas = SpriteAtlas::Open(dir + "/t.json", &error);
+    ASSERT_TRUE(atlas) << error;
+    ASSERT_TRUE(atlas->scales());
+    auto opaque = [](const std::vector<TextureRef>& pages) {
+        std::vector<bool> out;
+        for (const TextureRef& page : pages) out.push_back(page->opaque());
+        return out;
+    };
+    EXPECT_EQ(opaque(atlas->scales()->pagesOf(0)), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(opaque(atlas->scales()->pagesOf(1)), (std::vector<bool>{false, true}));
+}
+
 TEST(Sprites, BadAtlasNamesTheFileTheSpriteAndTheField) {
     struct Case {
         const char* json;

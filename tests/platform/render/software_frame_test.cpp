@@ -1,9 +1,11 @@
-// A frame's clear: left out under an opaque picture that covers the whole frame, filled in every
-// other case, so what shows is the same either way.
+// What a frame shows whatever shortcut the drawing takes: the clear left out under an opaque
+// picture that covers the whole frame and filled in every other case; opaque pictures held
+// without alpha drawn as they would be with it (copied, faded, turned, as triangles).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +94,61 @@ TEST(FrameClear, ShowsTheSameFrameWhetherOrNotAPictureCoversIt) {
         EXPECT_TRUE(near(At(rgba, 0, 0), c.corner)) << c.what << ": corner " << std::hex << At(rgba, 0, 0);
         EXPECT_TRUE(near(At(rgba, kW / 2, kH / 2), c.middle)) << c.what << ": middle " << std::hex << At(rgba, kW / 2, kH / 2);
         renderer.Present();
+    }
+}
+
+TEST(OpaquePictures, HeldWithoutAlphaTheyLookAsTheyWouldWithIt) {
+    std::string error;
+    auto window = Window::Open(WindowSettings::HeadlessPictures(kW, kH), &error);
+    ASSERT_TRUE(window) << error;
+    Renderer& renderer = window->renderer();
+    const Color red{1, 0, 0, 1};
+    Sprite plain = Plain(kW + 8, kH + 8, 0, 0, 255, 255);
+    Sprite marked = Plain(kW + 8, kH + 8, 0, 0, 255, 255);
+    marked.texture->MarkOpaque();
+    const Rect whole{-4, -4, kW + 8.0f, kH + 8.0f};
+    Affine2D turned = YDown(kH) * Affine2D::TRS({kW / 2.0f, kH / 2.0f, 0}, 20.0f, {1, 1, 1}) *
+                      Affine2D::TRS({-kW / 2.0f, -kH / 2.0f, 0}, 0.0f, {1, 1, 1});
+    auto triangles = [&](const Sprite& s, float alpha) {
+        Color tint{1, 1, 1, alpha};
+        const float u = 1.0f, v = 1.0f;
+        Vertex quad[4] = {{{0, 0}, tint, {0, 0}}, {{kW, 0}, tint, {u, 0}}, {{kW, kH}, tint, {u, v}}, {{0, kH}, tint, {0, v}}};
+        static const int indices[6] = {0, 1, 2, 0, 2, 3};
+        renderer.DrawGeometry(s.texture.get(), quad, indices);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const Sprite&)> draw;
+        std::uint32_t middle;
+    };
+    const Case cases[] = {
+        {"copied", [&](const Sprite& s) { renderer.DrawSprite(s, YDown(kH), whole, Color::White()); }, 0x0000ffu},
+        {"faded", [&](const Sprite& s) { renderer.DrawSprite(s, YDown(kH), whole, Color{1, 1, 1, 0.5f}); }, 0x7f0080u},
+        {"turned", [&](const Sprite& s) { renderer.DrawSprite(s, turned, whole, Color::White()); }, 0x0000ffu},
+        {"turned and faded", [&](const Sprite& s) { renderer.DrawSprite(s, turned, whole, Color{1, 1, 1, 0.5f}); }, 0x7f0080u},
+        {"as triangles", [&](const Sprite& s) { triangles(s, 1.0f); }, 0x0000ffu},
+        {"as faded triangles", [&](const Sprite& s) { triangles(s, 0.5f); }, 0x7f0080u},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t seen[2] = {};
+        for (int held = 0; held < 2; ++held) {
+            renderer.Clear(red);
+            c.draw(held ? marked : plain);
+            std::vector<std::uint8_t> rgba;
+            int w = 0, h = 0;
+            ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
+            seen[held] = At(rgba, kW / 2, kH / 2);
+            renderer.Present();
+        }
+        auto near = [](std::uint32_t got, std::uint32_t want) {
+            for (int shift : {0, 8, 16}) {
+                int a = static_cast<int>((got >> shift) & 0xff), b = static_cast<int>((want >> shift) & 0xff);
+                if (a - b > 2 || b - a > 2) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(near(seen[0], c.middle)) << c.what << " with alpha: " << std::hex << seen[0];
+        EXPECT_TRUE(near(seen[1], c.middle)) << c.what << " without alpha: " << std::hex << seen[1];
     }
 }
 
