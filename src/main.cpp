@@ -412,6 +412,8 @@ int Play(const CommandLine& options) {
 
     // The content outlives the run: the scene loader may still be reading files when it ends.
     GameContent content(options.contentDir.empty() ? kContentDir : options.contentDir);
+    // The game scene's levels and templates are read while the window opens.
+    content.ReadAhead("game");
     RemoteConfigSource remoteSource;
     remoteSource.contentFile = content.contentDir() + "/config/" + std::string(kRemoteConfigFileName);
     remoteSource.dataDirFile = dataDir + "/" + std::string(kRemoteConfigFileName);

@@ -34,6 +34,15 @@ GameContent::GameContent(std::string contentDir, std::string builtDir) : dir(std
 
 GameContent::~GameContent() = default;
 
+void GameContent::ReadAhead(const std::string& name) {
+    if (readingAhead.joinable()) readingAhead.join();
+    readingAhead = std::jthread([library = templates, name] {
+        // What is wrong is said once, by the scene's own load; the scene itself is read again there.
+        std::vector<ContentError> problems, levelProblems;
+        library->LoadScene(name, problems, {}, &levelProblems);
+    });
+}
+
 void GameContent::Provide(Scene& scene) const {
     scene.SetService<Sprites>(assets.sprites);
     scene.SetService<AudioClips>(assets.clips);

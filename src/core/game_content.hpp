@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/content/content_error.hpp"
@@ -46,6 +47,10 @@ public:
     /// Builds scene `name` (of scenes/) into `scene` now, replacing what does not survive scene
     /// loads; false with `errors` when the file has problems (then nothing was changed).
     bool LoadSceneNow(Scene& scene, const std::string& name, std::vector<ContentError>& errors) const;
+    /// Starts reading the templates and levels that scene `name` uses on a thread of its own
+    /// (the library keeps them), so that its load later finds them read: the game opens its
+    /// window and shows the loading screen meanwhile. Their problems are reported by that load.
+    void ReadAhead(const std::string& name);
 
 private:
     std::string dir;
@@ -54,6 +59,7 @@ private:
     std::unique_ptr<Registry> reg;
     std::shared_ptr<TemplateLibrary> templates;
     std::shared_ptr<StorePage> store = std::make_shared<StorePage>();
+    std::jthread readingAhead;  ///< last: joined before the library goes
 };
 
 }  // namespace jf

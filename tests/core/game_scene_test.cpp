@@ -176,33 +176,37 @@ TEST(GameScene, ABrokenLevelIsLeftOutOnceAndTheOtherLevelsStillPlay) {
         if (p["name"] == "offsetCam") p["value"] = "sideways";
     std::ofstream(level, std::ios::binary | std::ios::trunc) << map->dump();
 
-    testing::LogCatcher log;
-    GameFixture game(0, copy.string());
-    ASSERT_TRUE(game.loaded) << JoinErrors(game.errors);
-    MapManager& maps = *MapManager::Instance();
-    ASSERT_EQ(maps.levelCount(), static_cast<int>(game.content.library()->LevelNames().size()))
-        << "the broken level keeps its number";
-    EXPECT_FALSE(maps.prefabMaps[1]);
-    std::vector<std::string> aboutTheLevel;
-    for (const std::string& line : log.lines)
-        if (line.find("level_02") != std::string::npos) aboutTheLevel.push_back(line);
-    ASSERT_EQ(aboutTheLevel.size(), 2u) << ::testing::PrintToString(log.lines);
-    EXPECT_EQ(aboutTheLevel[0], "error: " + level.generic_string() + ": the level cannot be loaded and is left out of the game");
-    EXPECT_TRUE(aboutTheLevel[1].starts_with("error: " + level.generic_string() +
-                                             ": object \"level_02\", component \"MapController\", field \"offsetCam\": "))
-        << aboutTheLevel[1];
+    // Read as a load reads it, and read ahead first as the game does while its window opens.
+    for (bool readAhead : {false, true}) {
+        SCOPED_TRACE(readAhead ? "read ahead" : "read by the load");
+        testing::LogCatcher log;
+        GameFixture game(0, copy.string(), nullptr, readAhead);
+        ASSERT_TRUE(game.loaded) << JoinErrors(game.errors);
+        MapManager& maps = *MapManager::Instance();
+        ASSERT_EQ(maps.levelCount(), static_cast<int>(game.content.library()->LevelNames().size()))
+            << "the broken level keeps its number";
+        EXPECT_FALSE(maps.prefabMaps[1]);
+        std::vector<std::string> aboutTheLevel;
+        for (const std::string& line : log.lines)
+            if (line.find("level_02") != std::string::npos) aboutTheLevel.push_back(line);
+        ASSERT_EQ(aboutTheLevel.size(), 2u) << ::testing::PrintToString(log.lines);
+        EXPECT_EQ(aboutTheLevel[0], "error: " + level.generic_string() + ": the level cannot be loaded and is left out of the game");
+        EXPECT_TRUE(aboutTheLevel[1].starts_with("error: " + level.generic_string() +
+                                                 ": object \"level_02\", component \"MapController\", field \"offsetCam\": "))
+            << aboutTheLevel[1];
 
-    game.StartLevel(1);
-    ASSERT_TRUE(maps.currentMap);
-    // Starting the empty place tears the last level down and builds nothing.
-    game.StartLevel(2);
-    EXPECT_FALSE(maps.currentMap);
-    EXPECT_EQ(game.scene->Find("Goal"), nullptr);
-    game.StartLevel(3);
-    ASSERT_TRUE(maps.currentMap);
-    EXPECT_EQ(maps.currentMap->gameObject().name, "level_03");
-    EXPECT_EQ(game.analytics->events,
-              (std::vector<std::string>{"app_open", "game_play_level_1", "play_character_gorvin", "game_play_level_3", "play_character_gorvin"}));
+        game.StartLevel(1);
+        ASSERT_TRUE(maps.currentMap);
+        // Starting the empty place tears the last level down and builds nothing.
+        game.StartLevel(2);
+        EXPECT_FALSE(maps.currentMap);
+        EXPECT_EQ(game.scene->Find("Goal"), nullptr);
+        game.StartLevel(3);
+        ASSERT_TRUE(maps.currentMap);
+        EXPECT_EQ(maps.currentMap->gameObject().name, "level_03");
+        EXPECT_EQ(game.analytics->events,
+                  (std::vector<std::string>{"app_open", "game_play_level_1", "play_character_gorvin", "game_play_level_3", "play_character_gorvin"}));
+    }
 }
 
 }  // namespace

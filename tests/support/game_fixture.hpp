@@ -35,9 +35,12 @@ struct GameFixture {
 
     /// Loads the game scene of `contentDir`; `skin` is the character in use (stored as after
     /// earlier runs); `remoteConfig`, when given, serves the remote configuration.
+    /// `readAhead`: the scene's templates are first read on a thread of their own, as the game
+    /// does while its window opens.
     explicit GameFixture(int skin = 0, const std::string& contentDir = JF_SOURCE_CONTENT_DIR,
-                         std::shared_ptr<RemoteConfigService> remoteConfig = nullptr)
+                         std::shared_ptr<RemoteConfigService> remoteConfig = nullptr, bool readAhead = false)
         : content(contentDir) {
+        if (readAhead) content.ReadAhead("game");
         if (skin != 0) {
             prefs->SetInt("IsFirstPlay", 1);
             prefs->SetInt("LevelPlay", 1);
