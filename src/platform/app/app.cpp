@@ -109,7 +109,13 @@ void App::TakeScreenshotIfDue() {
 }
 
 void App::DrawFrame() {
-    DrawScene(*world, screen->renderer());
+    Renderer& renderer = screen->renderer();
+    // A frame that shows pictures for the first time (the first of a level shows several large
+    // atlas pages) reads their files side by side, then is drawn again, whole.
+    renderer.SetNotingUndecoded(true);
+    DrawScene(*world, renderer);
+    renderer.SetNotingUndecoded(false);
+    if (renderer.DecodeNoted() > 0) DrawScene(*world, renderer);
     ++drawn;
     TakeScreenshotIfDue();
     // A headless frame is drawn only for its picture; nobody sees it presented.

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <atomic>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/render/sdl_support.hpp"
@@ -60,6 +62,11 @@ std::string Renderer::name() const {
 Renderer::Upload* Renderer::Prepare(const Texture& texture) {
     Upload& up = uploads[texture.id()];
     if (up.texture && up.version == texture.version()) return &up;
+    if (noting && texture.undecoded()) {
+        if (std::none_of(noted.begin(), noted.end(), [&](const auto& t) { return t.get() == &texture; }))
+            noted.push_back(texture.shared_from_this());
+        return nullptr;
+    }
     SDL_Surface* surface = texture.surface();
     if (!surface) return nullptr;
     if (up.texture && (up.w != surface->w || up.h != surface->h)) {
@@ -295,6 +302,25 @@ std::size_t Renderer::uploadedBytes() const {
     for (const auto& [id, up] : uploads)
         if (up.texture) bytes += static_cast<std::size_t>(up.w) * static_cast<std::size_t>(up.h) * 4;
     return bytes;
+}
+
+std::size_t Renderer::DecodeNoted() {
+    std::vector<std::shared_ptr<const Texture>> batch = std::move(noted);
+    noted.clear();
+    if (batch.empty()) return 0;
+    detail::ImageLibrary::Ensure();  // the image library starts once, here, not on the workers
+    // Each picture is its own file and its own pixels: they decode independently.
+    std::size_t workers = std::min<std::size_t>(batch.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < batch.size(); i = next++) batch[i]->Load();
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    frameStats = {};  // the frame is drawn again
+    return batch.size();
 }
 
 void Renderer::Present() {

@@ -89,6 +89,14 @@ public:
     bool Screenshot(const std::string& path, std::string* error = nullptr);
     /// Shows the frame, resets the counters and drops pictures no one holds any more.
     void Present();
+    /// While on, a picture read from a file that is not decoded yet is not drawn but noted:
+    /// a frame drawn this way finds the pictures it needs, `DecodeNoted` reads them all side by
+    /// side, and the frame is drawn again, whole. Off by default.
+    void SetNotingUndecoded(bool on) { noting = on; }
+    /// Decodes the pictures noted since the last call, several files at once on worker threads;
+    /// returns how many there were (0: the frame drawn was whole). The frame's counters start
+    /// again when there were any, as the frame is to be drawn again.
+    std::size_t DecodeNoted();
     /// Counters of the frame being drawn.
     const RenderStats& stats() const { return frameStats; }
     /// Bytes of the pictures held by the renderer now (four per pixel).
@@ -120,6 +128,8 @@ private:
     RenderStats frameStats;
     std::vector<SDL_Vertex> scratch;
     std::optional<Color> pendingClear;  ///< asked for, not yet filled
+    bool noting = false;
+    std::vector<std::shared_ptr<const Texture>> noted;
     bool clipped = false;
 };
 

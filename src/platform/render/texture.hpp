@@ -59,6 +59,9 @@ public:
     /// Marks a picture read from a file as no longer needed: its pixels are let go of and
     /// renderers drop their copies at the next `Present`. Drawing it again reads it again.
     void Evict();
+    /// True for a picture read from a file whose pixels have not been read yet (or were let go
+    /// of): using it now reads the file.
+    bool undecoded() const { return fromFile() && !triedLoad; }
     /// True after `Evict` until the picture is decoded again.
     bool evicted() const { return isEvicted; }
     /// True once the pixels have been decoded, until `Evict` (a renderer may hold the only copy).

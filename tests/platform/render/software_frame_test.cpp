@@ -1,6 +1,7 @@
 // What a frame shows whatever shortcut the drawing takes: the clear left out under an opaque
 // picture that covers the whole frame and filled in every other case; opaque pictures held
-// without alpha drawn as they would be with it (copied, faded, turned, as triangles).
+// without alpha drawn as they would be with it (copied, faded, turned, as triangles); pictures a
+// frame shows for the first time noted, read side by side, and drawn when the frame is again.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/atlas_fixture.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/render/window.hpp"
@@ -150,6 +152,60 @@ TEST(OpaquePictures, HeldWithoutAlphaTheyLookAsTheyWouldWithIt) {
         EXPECT_TRUE(near(seen[0], c.middle)) << c.what << " with alpha: " << std::hex << seen[0];
         EXPECT_TRUE(near(seen[1], c.middle)) << c.what << " without alpha: " << std::hex << seen[1];
     }
+}
+
+TEST(FirstShownPictures, AreNotedReadTogetherAndDrawnWhenTheFrameIsDrawnAgain) {
+    std::string dir = testing::FixtureDir("first_shown_pictures");
+    testing::WriteAtlas(dir, "left", 16, 16, {{"a", 0, 0, 16, 16, 0x0000ffff}});
+    testing::WriteAtlas(dir, "right", 16, 16, {{"a", 0, 0, 16, 16, 0x00ff00ff}});
+    std::string error;
+    auto window = Window::Open(WindowSettings::HeadlessPictures(kW, kH), &error);
+    ASSERT_TRUE(window) << error;
+    Renderer& renderer = window->renderer();
+    TextureRef left = Texture::FromFile(dir + "/left_0.png"), right = Texture::FromFile(dir + "/right_0.png");
+    // Drawn as sprites are: the area on the page is known without reading the page.
+    auto draw = [&](const Texture& t, float x, float y) {
+        renderer.DrawQuad(t, {0, 0, 16, 16}, YDown(kH), {x, kH - y - 16.0f, 16, 16}, Color::White());
+    };
+    auto frame = [&] {
+        renderer.Clear(Color{1, 0, 0, 1});
+        draw(*left, 0, 0);
+        draw(*right, 32, 0);
+        draw(*left, 0, 20);  // the same picture twice: read once
+    };
+    auto shown = [&] {
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(renderer.ReadPixels(rgba, w, h));
+        return std::vector<std::uint32_t>{At(rgba, 8, 8), At(rgba, 40, 8), At(rgba, 8, 28)};
+    };
+    renderer.SetNotingUndecoded(true);
+    frame();
+    renderer.SetNotingUndecoded(false);
+    EXPECT_EQ(shown(), (std::vector<std::uint32_t>{0xff0000u, 0xff0000u, 0xff0000u})) << "nothing read yet, nothing drawn";
+    EXPECT_TRUE(left->undecoded());
+    EXPECT_EQ(renderer.DecodeNoted(), 2u);
+    EXPECT_FALSE(left->undecoded());
+    EXPECT_FALSE(right->undecoded());
+    frame();
+    EXPECT_EQ(shown(), (std::vector<std::uint32_t>{0x0000ffu, 0x00ff00u, 0x0000ffu}));
+    renderer.Present();
+
+    // Pictures the renderer holds are drawn at once; a frame without new pictures notes none.
+    renderer.SetNotingUndecoded(true);
+    frame();
+    renderer.SetNotingUndecoded(false);
+    EXPECT_EQ(renderer.DecodeNoted(), 0u);
+    EXPECT_EQ(shown(), (std::vector<std::uint32_t>{0x0000ffu, 0x00ff00u, 0x0000ffu}));
+    renderer.Present();
+    // A picture that cannot be read is noted once, then drawn as nothing.
+    TextureRef missing = Texture::FromFile(dir + "/nothing.png");
+    renderer.SetNotingUndecoded(true);
+    draw(*missing, 0, 0);
+    EXPECT_EQ(renderer.DecodeNoted(), 1u);
+    draw(*missing, 0, 0);
+    EXPECT_EQ(renderer.DecodeNoted(), 0u);
+    renderer.SetNotingUndecoded(false);
 }
 
 }  // namespace
