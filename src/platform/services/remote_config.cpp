@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
+
+#include <dlfcn.h>
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -77,11 +80,54 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return d.cancel && d.cancel->load() ? 1 : 0;
 }
 
-// libcurl's global set-up is not thread-safe: done once, from the thread that first needs it
-// (static initialisation is), before any worker uses curl.
-void EnsureCurl() {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)ready;
+// libcurl, read on the first download rather than at start: with the libraries it brings along
+// (TLS, Kerberos, LDAP, ...) it is some twenty-five files, and mapping them cost every start
+// 7 ms, most of which never download anything.
+struct CurlLibrary {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+    const char* (*easyStrerror)(CURLcode) = nullptr;
+    std::string problem;  ///< why there is no downloading, empty when there is
+};
+
+#if defined(__APPLE__)
+constexpr const char* kCurlFile = "libcurl.4.dylib";
+#else
+constexpr const char* kCurlFile = "libcurl.so.4";
+#endif
+
+// Loaded and set up once, by the thread that first needs it (static initialisation is
+// thread-safe; libcurl's global set-up is not, so it happens here, before any worker uses it).
+const CurlLibrary& Curl() {
+    static const CurlLibrary library = [] {
+        CurlLibrary c;
+        void* handle = dlopen(kCurlFile, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            c.problem = std::string("the download library ") + kCurlFile + " cannot be loaded" + (why ? std::string(": ") + why : "");
+            return c;
+        }
+        std::string missing;
+        auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            if (!function && missing.empty()) missing = name;
+        };
+        find(c.globalInit, "curl_global_init");
+        find(c.easyInit, "curl_easy_init");
+        find(c.easySetopt, "curl_easy_setopt");
+        find(c.easyPerform, "curl_easy_perform");
+        find(c.easyGetinfo, "curl_easy_getinfo");
+        find(c.easyCleanup, "curl_easy_cleanup");
+        find(c.easyStrerror, "curl_easy_strerror");
+        if (!missing.empty()) c.problem = std::string("the download library ") + kCurlFile + " has no " + missing;
+        else if (c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.problem = std::string("the download library ") + kCurlFile + " cannot start";
+        return c;
+    }();
+    return library;
 }
 
 }  // namespace
@@ -108,9 +154,13 @@ std::optional<Values> ParseRemoteValues(const std::string& text, const std::stri
 
 HttpAnswer HttpGet(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes,
                    const std::atomic<bool>* cancel) {
-    EnsureCurl();
     HttpAnswer answer;
-    CURL* curl = curl_easy_init();
+    const CurlLibrary& lib = Curl();
+    if (!lib.problem.empty()) {
+        answer.error = url + ": " + lib.problem;
+        return answer;
+    }
+    CURL* curl = lib.easyInit();
     if (!curl) {
         answer.error = url + ": the download could not be set up";
         return answer;
@@ -119,22 +169,22 @@ HttpAnswer HttpGet(const std::string& url, std::chrono::milliseconds timeout, st
     d.maxBytes = maxBytes;
     d.cancel = cancel;
     char message[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);   // worker threads: no alarm signals
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &d);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
-    CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
-    curl_easy_cleanup(curl);
+    lib.easySetopt(curl, CURLOPT_URL, url.c_str());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);   // worker threads: no alarm signals
+    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    lib.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    lib.easySetopt(curl, CURLOPT_WRITEDATA, &d);
+    lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    lib.easySetopt(curl, CURLOPT_XFERINFODATA, &d);
+    lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, message);
+    CURLcode code = lib.easyPerform(curl);
+    lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    lib.easyCleanup(curl);
 
     std::string limit = std::to_string(maxBytes / 1024) + " KB";
     if (d.tooLong || code == CURLE_FILESIZE_EXCEEDED) {
@@ -144,7 +194,7 @@ HttpAnswer HttpGet(const std::string& url, std::chrono::milliseconds timeout, st
     } else if (code == CURLE_ABORTED_BY_CALLBACK) {
         answer.error = url + ": the download was called off";
     } else if (code != CURLE_OK) {
-        answer.error = url + ": " + (message[0] ? std::string(message) : std::string(curl_easy_strerror(code)));
+        answer.error = url + ": " + (message[0] ? std::string(message) : std::string(lib.easyStrerror(code)));
     } else if (answer.status < 200 || answer.status >= 300) {
         answer.error = url + ": the server answered with status " + std::to_string(answer.status);
     } else {
@@ -161,7 +211,7 @@ struct LocalRemoteConfig::Outcome {
     bool canceled = false;
 };
 
-LocalRemoteConfig::LocalRemoteConfig(RemoteConfigSource source_) : source(std::move(source_)) { EnsureCurl(); }
+LocalRemoteConfig::LocalRemoteConfig(RemoteConfigSource source_) : source(std::move(source_)) {}
 
 LocalRemoteConfig::~LocalRemoteConfig() {
     cancel->store(true);

@@ -1,10 +1,13 @@
 // The local remote configuration: values read as whole numbers, documents that are not as
 // described named with their file and field, the values in use kept over a failed fetch, and a
-// fetch under way called off when the service goes.
+// fetch under way called off when the service goes; the download library loaded only by the
+// first download.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <string>
 
 #include "platform/services/remote_config.hpp"
 #include "support/loopback_http_server.hpp"
@@ -23,6 +26,31 @@ ServiceTaskRef FetchNow(LocalRemoteConfig& config) {
     ServiceTaskRef task = config.FetchAsync(std::chrono::seconds(0), nullptr);
     config.WaitForFetches();
     return task;
+}
+
+// True when the download library is mapped into this process.
+bool CurlMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libcurl") != std::string::npos) return true;
+    return false;
+}
+
+// Read as the test program starts, before any test has run.
+const bool curlMappedAtStart = CurlMapped();
+
+TEST(HttpGet, TheDownloadLibraryIsLoadedByTheFirstDownloadNotAtStart) {
+    EXPECT_FALSE(curlMappedAtStart) << "the program maps libcurl as it starts";
+    if (CurlMapped()) GTEST_SKIP() << "an earlier test of this process downloaded already";
+    LoopbackHttpServer server;
+    server.Serve("/values", {200, R"({"a": 1})"});
+    LocalRemoteConfig config(RemoteConfigSource{});
+    EXPECT_FALSE(CurlMapped()) << "the remote configuration loaded it before any download";
+    HttpAnswer answer = HttpGet(server.Url("/values"), std::chrono::seconds(5), 1024, nullptr);
+    EXPECT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.body, R"({"a": 1})");
+    EXPECT_TRUE(CurlMapped());
 }
 
 TEST(RemoteConfigValue, ReadsWholeNumbersOnly) {
