@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -85,7 +86,10 @@ Renderer::Upload* Renderer::Prepare(const Texture& texture) {
         up.texture = nullptr;
     }
     if (!up.texture) {
-        up.texture = SDL_CreateTexture(handle, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+        // An opaque picture in the frame's format is copied onto the frame by the game itself
+        // (see `CopyOntoFrame`), which needs its pixels: a streaming texture lends them.
+        int access = keepOpaque ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+        up.texture = SDL_CreateTexture(handle, format, access, surface->w, surface->h);
         if (!up.texture) return nullptr;
         SDL_SetTextureBlendMode(up.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
@@ -182,8 +186,10 @@ void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect
         if (ownSize || (right - left == static_cast<float>(src.w) && bottom - top == static_cast<float>(src.h))) {
             SDL_Rect dst{static_cast<int>(left), static_cast<int>(top), src.w, src.h};
             ++frameStats.exactCopies;
-            if (flip == 0) SDL_RenderCopy(handle, up->texture, &src, &dst);
-            else SDL_RenderCopyEx(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            bool direct = replace && flip == 0 && up->opaque && c.r == 255 && c.g == 255 && c.b == 255 &&
+                          CopyOntoFrame(*up, src, dst);
+            if (!direct && flip == 0) SDL_RenderCopy(handle, up->texture, &src, &dst);
+            else if (!direct) SDL_RenderCopyEx(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
         } else {
             SDL_FRect dst{left, top, right - left, bottom - top};
             SDL_RenderCopyExF(handle, up->texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -302,6 +308,38 @@ std::size_t Renderer::uploadedBytes() const {
     for (const auto& [id, up] : uploads)
         if (up.texture) bytes += static_cast<std::size_t>(up.w) * static_cast<std::size_t>(up.h) * 4;
     return bytes;
+}
+
+bool Renderer::CopyOntoFrame(Upload& up, const SDL_Rect& src, const SDL_Rect& dst) {
+    // SDL copies rows between pictures of one format eight bytes at a time unless both are
+    // aligned to sixteen, which a scrolling sky never is; the C library's copy is about twice as
+    // fast, and a level's sky and ground are most of the pixels of its frame.
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(handle, &lw, &lh);
+    SDL_Window* window = SDL_RenderGetWindow(handle);
+    if (lw > 0 || lh > 0 || !window) return false;
+    SDL_RenderFlush(handle);  // what was asked before lands first
+    SDL_Surface* frame = SDL_GetWindowSurface(window);
+    if (!frame || frame->format->format != opaqueFormat) return false;
+    SDL_Rect bounds{0, 0, frame->w, frame->h}, visible;
+    if (clipped) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(handle, &clip);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
+    }
+    if (!SDL_IntersectRect(&dst, &bounds, &visible)) return true;  // wholly outside: nothing to copy
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(up.texture, nullptr, &pixels, &pitch) != 0) return false;
+    const auto* from = static_cast<const Uint8*>(pixels) + static_cast<std::ptrdiff_t>(src.y + visible.y - dst.y) * pitch +
+                       static_cast<std::ptrdiff_t>(src.x + visible.x - dst.x) * 4;
+    auto* to = static_cast<Uint8*>(frame->pixels) + static_cast<std::ptrdiff_t>(visible.y) * frame->pitch +
+               static_cast<std::ptrdiff_t>(visible.x) * 4;
+    for (int row = 0; row < visible.h; ++row) std::memcpy(to + static_cast<std::ptrdiff_t>(row) * frame->pitch,
+                                                          from + static_cast<std::ptrdiff_t>(row) * pitch,
+                                                          static_cast<std::size_t>(visible.w) * 4);
+    SDL_UnlockTexture(up.texture);
+    return true;
 }
 
 std::size_t Renderer::DecodeNoted() {

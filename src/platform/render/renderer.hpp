@@ -16,6 +16,7 @@
 #include "platform/render/sprite.hpp"
 #include "platform/render/texture.hpp"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -115,6 +116,9 @@ private:
     };
     Upload* Prepare(const Texture& texture);
     void FillPendingClear();
+    /// Copies `src` of an opaque picture held in the frame's format onto `dst` of the frame
+    /// (same size), clipped; false when it cannot, and SDL is to copy it.
+    bool CopyOntoFrame(Upload& up, const SDL_Rect& src, const SDL_Rect& dst);
     bool CoversFrame(float left, float top, float right, float bottom) const;
     void Draw(const Texture& texture, Rect source, const Affine2D& toPixels, Rect local, Color color, bool flipX,
               bool flipY, bool ownSize, bool opaque);

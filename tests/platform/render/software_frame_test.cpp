@@ -118,6 +118,8 @@ TEST(OpaquePictures, HeldWithoutAlphaTheyLookAsTheyWouldWithIt) {
         static const int indices[6] = {0, 1, 2, 0, 2, 3};
         renderer.DrawGeometry(s.texture.get(), quad, indices);
     };
+    Sprite glassTile = Plain(16, 16, 0, 255, 0, 128);
+    Rect clip{8, 8, kW - 16.0f, kH - 16.0f};
     struct Case {
         const char* what;
         std::function<void(const Sprite&)> draw;
@@ -125,32 +127,52 @@ TEST(OpaquePictures, HeldWithoutAlphaTheyLookAsTheyWouldWithIt) {
     };
     const Case cases[] = {
         {"copied", [&](const Sprite& s) { renderer.DrawSprite(s, YDown(kH), whole, Color::White()); }, 0x0000ffu},
+        {"copied partly off the frame",
+         [&](const Sprite& s) { renderer.DrawSprite(s, YDown(kH), {20, 10, kW + 8.0f, kH + 8.0f}, Color::White()); },
+         0x0000ffu},
+        {"copied under a clip",
+         [&](const Sprite& s) {
+             renderer.SetClip(&clip);
+             renderer.DrawSprite(s, YDown(kH), whole, Color::White());
+             renderer.SetClip(nullptr);
+         },
+         0x0000ffu},
+        {"copied between see-through pictures",
+         [&](const Sprite& s) {
+             renderer.DrawSprite(glassTile, YDown(kH), {kW / 2.0f - 8, kH / 2.0f - 20, 16, 16}, Color::White());
+             renderer.DrawSprite(s, YDown(kH), whole, Color::White());
+             renderer.DrawSprite(glassTile, YDown(kH), {kW / 2.0f - 8, kH / 2.0f - 8, 16, 16}, Color::White());
+         },
+         0x007f80u},
+        {"tinted", [&](const Sprite& s) { renderer.DrawSprite(s, YDown(kH), whole, Color{1, 1, 0.5f, 1}); }, 0x000080u},
         {"faded", [&](const Sprite& s) { renderer.DrawSprite(s, YDown(kH), whole, Color{1, 1, 1, 0.5f}); }, 0x7f0080u},
         {"turned", [&](const Sprite& s) { renderer.DrawSprite(s, turned, whole, Color::White()); }, 0x0000ffu},
         {"turned and faded", [&](const Sprite& s) { renderer.DrawSprite(s, turned, whole, Color{1, 1, 1, 0.5f}); }, 0x7f0080u},
         {"as triangles", [&](const Sprite& s) { triangles(s, 1.0f); }, 0x0000ffu},
         {"as faded triangles", [&](const Sprite& s) { triangles(s, 0.5f); }, 0x7f0080u},
     };
+    auto near = [](std::uint32_t got, std::uint32_t want) {
+        for (int shift : {0, 8, 16}) {
+            int a = static_cast<int>((got >> shift) & 0xff), b = static_cast<int>((want >> shift) & 0xff);
+            if (a - b > 2 || b - a > 2) return false;
+        }
+        return true;
+    };
     for (const Case& c : cases) {
-        std::uint32_t seen[2] = {};
+        std::vector<std::uint8_t> seen[2];
         for (int held = 0; held < 2; ++held) {
             renderer.Clear(red);
             c.draw(held ? marked : plain);
-            std::vector<std::uint8_t> rgba;
             int w = 0, h = 0;
-            ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
-            seen[held] = At(rgba, kW / 2, kH / 2);
+            ASSERT_TRUE(renderer.ReadPixels(seen[held], w, h));
             renderer.Present();
         }
-        auto near = [](std::uint32_t got, std::uint32_t want) {
-            for (int shift : {0, 8, 16}) {
-                int a = static_cast<int>((got >> shift) & 0xff), b = static_cast<int>((want >> shift) & 0xff);
-                if (a - b > 2 || b - a > 2) return false;
-            }
-            return true;
-        };
-        EXPECT_TRUE(near(seen[0], c.middle)) << c.what << " with alpha: " << std::hex << seen[0];
-        EXPECT_TRUE(near(seen[1], c.middle)) << c.what << " without alpha: " << std::hex << seen[1];
+        EXPECT_TRUE(near(At(seen[0], kW / 2, kH / 2), c.middle)) << c.what << ": " << std::hex << At(seen[0], kW / 2, kH / 2);
+        // Without alpha the frame is the same, pixel for pixel.
+        int differing = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) differing += near(At(seen[0], x, y), At(seen[1], x, y)) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << c.what << ": first at the middle " << std::hex << At(seen[1], kW / 2, kH / 2);
     }
 }
 
