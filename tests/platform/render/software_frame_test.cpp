@@ -42,6 +42,15 @@ std::uint32_t At(const std::vector<std::uint8_t>& rgba, int x, int y) {
     return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
 }
 
+// The same colour but for blending's rounding.
+bool Near(std::uint32_t got, std::uint32_t want) {
+    for (int shift : {0, 8, 16}) {
+        int a = static_cast<int>((got >> shift) & 0xff), b = static_cast<int>((want >> shift) & 0xff);
+        if (a - b > 2 || b - a > 2) return false;
+    }
+    return true;
+}
+
 TEST(FrameClear, ShowsTheSameFrameWhetherOrNotAPictureCoversIt) {
     std::string error;
     auto window = Window::Open(WindowSettings::HeadlessPictures(kW, kH), &error);
@@ -86,15 +95,8 @@ TEST(FrameClear, ShowsTheSameFrameWhetherOrNotAPictureCoversIt) {
         int w = 0, h = 0;
         ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
         ASSERT_EQ(w, kW);
-        auto near = [](std::uint32_t got, std::uint32_t want) {
-            for (int shift : {0, 8, 16}) {
-                int a = static_cast<int>((got >> shift) & 0xff), b = static_cast<int>((want >> shift) & 0xff);
-                if (a - b > 2 || b - a > 2) return false;
-            }
-            return true;
-        };
-        EXPECT_TRUE(near(At(rgba, 0, 0), c.corner)) << c.what << ": corner " << std::hex << At(rgba, 0, 0);
-        EXPECT_TRUE(near(At(rgba, kW / 2, kH / 2), c.middle)) << c.what << ": middle " << std::hex << At(rgba, kW / 2, kH / 2);
+        EXPECT_TRUE(Near(At(rgba, 0, 0), c.corner)) << c.what << ": corner " << std::hex << At(rgba, 0, 0);
+        EXPECT_TRUE(Near(At(rgba, kW / 2, kH / 2), c.middle)) << c.what << ": middle " << std::hex << At(rgba, kW / 2, kH / 2);
         renderer.Present();
     }
 }
@@ -151,13 +153,6 @@ TEST(OpaquePictures, HeldWithoutAlphaTheyLookAsTheyWouldWithIt) {
         {"as triangles", [&](const Sprite& s) { triangles(s, 1.0f); }, 0x0000ffu},
         {"as faded triangles", [&](const Sprite& s) { triangles(s, 0.5f); }, 0x7f0080u},
     };
-    auto near = [](std::uint32_t got, std::uint32_t want) {
-        for (int shift : {0, 8, 16}) {
-            int a = static_cast<int>((got >> shift) & 0xff), b = static_cast<int>((want >> shift) & 0xff);
-            if (a - b > 2 || b - a > 2) return false;
-        }
-        return true;
-    };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> seen[2];
         for (int held = 0; held < 2; ++held) {
@@ -167,11 +162,11 @@ TEST(OpaquePictures, HeldWithoutAlphaTheyLookAsTheyWouldWithIt) {
             ASSERT_TRUE(renderer.ReadPixels(seen[held], w, h));
             renderer.Present();
         }
-        EXPECT_TRUE(near(At(seen[0], kW / 2, kH / 2), c.middle)) << c.what << ": " << std::hex << At(seen[0], kW / 2, kH / 2);
+        EXPECT_TRUE(Near(At(seen[0], kW / 2, kH / 2), c.middle)) << c.what << ": " << std::hex << At(seen[0], kW / 2, kH / 2);
         // Without alpha the frame is the same, pixel for pixel.
         int differing = 0;
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) differing += near(At(seen[0], x, y), At(seen[1], x, y)) ? 0 : 1;
+            for (int x = 0; x < kW; ++x) differing += Near(At(seen[0], x, y), At(seen[1], x, y)) ? 0 : 1;
         EXPECT_EQ(differing, 0) << c.what << ": first at the middle " << std::hex << At(seen[1], kW / 2, kH / 2);
     }
 }
