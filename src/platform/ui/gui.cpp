@@ -35,12 +35,16 @@ void Gui::Run(Renderer* renderer) {
     target = renderer;
     controlCounter = 0;
     ++frame;
+    // A frame drawn again (once the pictures it shows first were read) draws the same buttons
+    // but clicks none of them a second time.
+    repeat = scene().time().frameCount == lastRunFrame;
+    lastRunFrame = scene().time().frameCount;
     for (IGuiHandler* h : scene().FindObjectsOfType<IGuiHandler>()) {
         auto* c = dynamic_cast<Component*>(h);
         if (c && c->isActiveAndEnabled()) h->OnGUI(*this);
     }
     Input& input = scene().System<Input>();
-    if (input.GetMouseButtonUp(0) && !input.GetMouseButton(0)) activeControl = -1;
+    if (!repeat && input.GetMouseButtonUp(0) && !input.GetMouseButton(0)) activeControl = -1;
     std::erase_if(texts, [this](const auto& kv) { return kv.second.lastFrame + 1 < frame; });
     target = nullptr;
 }
@@ -96,8 +100,8 @@ bool Gui::ButtonCore(Rect rect, std::string_view text, const TextureRef& picture
     Input& input = scene().System<Input>();
     bool inside = rect.Contains(PointerTopDown());
     bool clicked = false;
-    if (input.GetMouseButtonDown(0) && inside) activeControl = id;
-    if (input.GetMouseButtonUp(0) && activeControl == id) {
+    if (!repeat && input.GetMouseButtonDown(0) && inside) activeControl = id;
+    if (!repeat && input.GetMouseButtonUp(0) && activeControl == id) {
         clicked = inside;
         activeControl = -1;
     }

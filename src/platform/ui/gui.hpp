@@ -99,6 +99,8 @@ private:
     int controlCounter = 0;
     int activeControl = -1;
     std::uint64_t frame = 0;
+    std::uint64_t lastRunFrame = ~std::uint64_t{0};  ///< the scene frame of the last run
+    bool repeat = false;  ///< this run draws a scene frame again: its clicks were handled
     std::map<std::string, CachedText> texts;
 };
 

@@ -38,15 +38,23 @@ TEST(Gui, ButtonClicksOnPressAndReleaseInsideIt) {
     EXPECT_EQ(overlay.clicks, 0);
     step(T::PointerUp, {250, 130});
     EXPECT_EQ(overlay.clicks, 1);
+    // A tap pressed and released within one frame, and that frame drawn twice (as a frame is
+    // once the pictures it shows first have been read): one click.
+    ui.Input().Inject(InputEvent::Pointer(T::PointerDown, MousePointerId(PointerButton::Left), {210, 720 - 110}));
+    ui.Input().Inject(InputEvent::Pointer(T::PointerUp, MousePointerId(PointerButton::Left), {210, 720 - 110}));
+    ui.Frame();
+    gui.Run(nullptr);
+    gui.Run(nullptr);
+    EXPECT_EQ(overlay.clicks, 2);
     step(T::PointerDown, {210, 110});
     step(T::PointerUp, {400, 400});  // released outside
     step(T::PointerDown, {400, 400});
     step(T::PointerUp, {210, 110});  // pressed outside
-    EXPECT_EQ(overlay.clicks, 1);
+    EXPECT_EQ(overlay.clicks, 2);
     overlay.SetEnabled(false);
     step(T::PointerDown, {210, 110});
     step(T::PointerUp, {210, 110});
-    EXPECT_EQ(overlay.clicks, 1);
+    EXPECT_EQ(overlay.clicks, 2);
 }
 
 TEST(Gui, DrawsLabelAndPictureButtonOverTheCanvas) {
