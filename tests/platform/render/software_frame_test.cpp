@@ -171,6 +171,55 @@ TEST(OpaquePictures, HeldWithoutAlphaTheyLookAsTheyWouldWithIt) {
     }
 }
 
+TEST(TurnedPictures, ShowEachCornerWhereTheMatrixPutsIt) {
+    // Quadrants of the picture (rows from its top): red, green over blue, white.
+    const int pw = 40, ph = 20;
+    std::vector<std::uint8_t> rgba;
+    const std::uint32_t corner[2][2] = {{0xff0000u, 0x00ff00u}, {0x0000ffu, 0xffffffu}};
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
+            std::uint32_t c = corner[y < ph / 2 ? 0 : 1][x < pw / 2 ? 0 : 1];
+            rgba.insert(rgba.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 255});
+        }
+    TextureRef picture = Texture::FromPixels(pw, ph, rgba);
+    const int size = 120;
+    std::string error;
+    auto window = Window::Open(WindowSettings::HeadlessPictures(size, size), &error);
+    ASSERT_TRUE(window) << error;
+    Renderer& renderer = window->renderer();
+    struct Case {
+        float degrees;
+        Vec3 scale;
+        bool flipX, flipY;
+    };
+    const Case cases[] = {{30, {1, 1, 1}, false, false}, {120, {1.5f, 1, 1}, false, false}, {-75, {1, 1, 1}, true, false},
+                          {200, {1, 1, 1}, false, true}, {45, {-1, 1, 1}, false, false}, {-30, {1, -2, 1}, true, true}};
+    for (const Case& c : cases) {
+        Affine2D m = Affine2D{1, 0, 0, -1, 0, static_cast<float>(size), 0} *
+                     Affine2D::TRS({size / 2.0f, size / 2.0f, 0}, c.degrees, c.scale);
+        renderer.Clear(Color::Black());
+        renderer.DrawQuad(*picture, {0, 0, float(pw), float(ph)}, m, {-pw / 2.0f, -ph / 2.0f, float(pw), float(ph)},
+                          Color::White(), c.flipX, c.flipY);
+        std::vector<std::uint8_t> frame;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer.ReadPixels(frame, w, h));
+        renderer.Present();
+        for (float lx : {-10.0f, 10.0f})
+            for (float ly : {-5.0f, 5.0f}) {
+                // Local y is up: the picture's top rows are at positive y; the flags mirror the
+                // picture inside its rectangle.
+                int row = ((ly > 0) != c.flipY) ? 0 : 1, column = ((lx < 0) != c.flipX) ? 0 : 1;
+                Vec3 at = m.Apply({lx, ly, 0});
+                std::uint32_t seen = (std::uint32_t(frame[(std::size_t(at.y) * w + std::size_t(at.x)) * 4]) << 16) |
+                                     (std::uint32_t(frame[(std::size_t(at.y) * w + std::size_t(at.x)) * 4 + 1]) << 8) |
+                                     frame[(std::size_t(at.y) * w + std::size_t(at.x)) * 4 + 2];
+                EXPECT_TRUE(Near(seen, corner[row][column]))
+                    << c.degrees << " degrees, scale " << c.scale.x << "x" << c.scale.y << (c.flipX ? ", flipped in x" : "")
+                    << (c.flipY ? ", flipped in y" : "") << ": at local " << lx << "," << ly << " " << std::hex << seen;
+            }
+    }
+}
+
 TEST(FirstShownPictures, AreNotedReadTogetherAndDrawnWhenTheFrameIsDrawnAgain) {
     std::string dir = testing::FixtureDir("first_shown_pictures");
     testing::WriteAtlas(dir, "left", 16, 16, {{"a", 0, 0, 16, 16, 0x0000ffff}});
