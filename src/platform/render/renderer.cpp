@@ -198,7 +198,6 @@ void Renderer::Draw(const Texture& texture, Rect source, const Affine2D& m, Rect
         return;
     }
     FillPendingClear();
-    if (software && CopyTurned(*up, source, m, local, c, flipX, flipY)) return;
     float u0 = source.x / up->w, u1 = source.xMax() / up->w;
     float v0 = source.y / up->h, v1 = source.yMax() / up->h;
     if (flipX) std::swap(u0, u1);
@@ -309,29 +308,6 @@ std::size_t Renderer::uploadedBytes() const {
     for (const auto& [id, up] : uploads)
         if (up.texture) bytes += static_cast<std::size_t>(up.w) * static_cast<std::size_t>(up.h) * 4;
     return bytes;
-}
-
-bool Renderer::CopyTurned(Upload& up, Rect source, const Affine2D& m, Rect local, const SDL_Color& c, bool flipX,
-                          bool flipY) {
-    // SDL's software renderer turns a picture about three times faster than it fills the same
-    // quad as two textured triangles (a skeleton's turned limbs, a rolling wheel, the sun's rays).
-    // It turns and scales a rectangle, so the matrix must not shear it.
-    float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-    if (local.width <= 0 || local.height <= 0 || sx <= 0 || sy <= 0) return false;
-    if (std::fabs(m.a * m.c + m.b * m.d) > 1e-4f * sx * sy) return false;
-    // The local x axis shows at `angle` clockwise on the screen (y down); the local y axis points
-    // up the picture, unless the matrix mirrors it.
-    double angle = std::atan2(m.b, m.a) * 180.0 / 3.14159265358979323846;
-    bool mirrored = m.a * m.d - m.b * m.c > 0;
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | ((flipY != mirrored) ? SDL_FLIP_VERTICAL : 0);
-    Vec3 centre = m.Apply({local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0});
-    float w = sx * local.width, h = sy * local.height;
-    SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
-    SDL_Rect src{static_cast<int>(std::lround(source.x)), static_cast<int>(std::lround(source.y)),
-                 static_cast<int>(std::lround(source.width)), static_cast<int>(std::lround(source.height))};
-    SDL_SetTextureColorMod(up.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(up.texture, c.a);
-    return SDL_RenderCopyExF(handle, up.texture, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip)) == 0;
 }
 
 bool Renderer::CopyOntoFrame(Upload& up, const SDL_Rect& src, const SDL_Rect& dst) {

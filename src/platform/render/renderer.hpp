@@ -16,7 +16,6 @@
 #include "platform/render/sprite.hpp"
 #include "platform/render/texture.hpp"
 
-struct SDL_Color;
 struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -120,10 +119,6 @@ private:
     /// Copies `src` of an opaque picture held in the frame's format onto `dst` of the frame
     /// (same size), clipped; false when it cannot, and SDL is to copy it.
     bool CopyOntoFrame(Upload& up, const SDL_Rect& src, const SDL_Rect& dst);
-    /// Draws a turned (and scaled, not sheared) picture as one turned copy; false when the
-    /// matrix shears it, and it is to be drawn as triangles.
-    bool CopyTurned(Upload& up, Rect source, const Affine2D& toPixels, Rect local, const SDL_Color& color, bool flipX,
-                    bool flipY);
     bool CoversFrame(float left, float top, float right, float bottom) const;
     void Draw(const Texture& texture, Rect source, const Affine2D& toPixels, Rect local, Color color, bool flipX,
               bool flipY, bool ownSize, bool opaque);
