@@ -14,6 +14,7 @@
 #include "core/game_registry.hpp"
 #include "platform/content/registry.hpp"
 #include "platform/content/template_library.hpp"
+#include "platform/render/atlas_fixture.hpp"
 #include "platform/render/window.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "services/promotion_test_support.hpp"
@@ -275,17 +276,12 @@ TEST(PromotionManager, DrawsThePictureForItsOwnButtonOnly) {
     s.bridge->ShowPromotion();
     s.Frame(2);
     DrawScene(s.scene, window->renderer());
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    ASSERT_TRUE(window->renderer().ReadPixels(rgba, w, h));
-    auto at = [&](int x, int y) {
-        const std::uint8_t* p = rgba.data() + (y * w + x) * 4;
-        return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-    };
-    EXPECT_EQ(at(1170, 60), 0x1428e6u) << "the banner at the top right";
-    EXPECT_EQ(at(1075, 15), 0x1428e6u);
-    EXPECT_NE(at(1065, 60), 0x1428e6u) << "10 pixels in from the right edge, no wider";
-    EXPECT_NE(at(560, 330), 0x1428e6u) << "a later button keeps its own look";
+    testing::Picture frame = testing::Picture::OfFrame(window->renderer());
+    ASSERT_EQ(frame.w, 1280);
+    EXPECT_EQ(frame.At(1170, 60), 0x1428e6u) << "the banner at the top right";
+    EXPECT_EQ(frame.At(1075, 15), 0x1428e6u);
+    EXPECT_NE(frame.At(1065, 60), 0x1428e6u) << "10 pixels in from the right edge, no wider";
+    EXPECT_NE(frame.At(560, 330), 0x1428e6u) << "a later button keeps its own look";
     Gui& gui = s.scene.System<Gui>();
     EXPECT_FALSE(gui.skin().button.normal.background);
     EXPECT_FALSE(gui.skin().button.hover.background);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/renderer.hpp"
+
 namespace jf::testing {
 
 /// One solid sprite of a test atlas: its area on the page and its colour; a second colour
@@ -61,7 +63,7 @@ inline void WriteAtlas(const std::string& dir, const std::string& folder, int pa
     std::ofstream(dir + "/" + folder + ".json") << json;
 }
 
-/// A picture read back from a PNG file.
+/// A picture read back from a PNG file or from the frame drawn so far.
 struct Picture {
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
@@ -78,6 +80,12 @@ struct Picture {
         for (int y = 0; y < p.h; ++y)
             std::memcpy(p.rgba.data() + y * p.w * 4, static_cast<std::uint8_t*>(c->pixels) + y * c->pitch, p.w * 4);
         SDL_FreeSurface(c);
+        return p;
+    }
+    /// The frame `renderer` has drawn so far (empty when it cannot be read).
+    static Picture OfFrame(Renderer& renderer) {
+        Picture p;
+        if (!renderer.ReadPixels(p.rgba, p.w, p.h)) p = {};
         return p;
     }
     /// The pixel at (x, y) from the top left as 0xRRGGBB.

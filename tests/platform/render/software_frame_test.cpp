@@ -37,19 +37,10 @@ Sprite Plain(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::
 // Screen pixels, y down, with the rectangle's local y up (as the world draws).
 Affine2D YDown(float height) { return {1, 0, 0, -1, 0, height, 0}; }
 
-std::uint32_t At(const std::vector<std::uint8_t>& rgba, int x, int y) {
-    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
-    return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-}
+using testing::Picture;
 
 // The same colour but for blending's rounding.
-bool Near(std::uint32_t got, std::uint32_t want) {
-    for (int shift : {0, 8, 16}) {
-        int a = static_cast<int>((got >> shift) & 0xff), b = static_cast<int>((want >> shift) & 0xff);
-        if (a - b > 2 || b - a > 2) return false;
-    }
-    return true;
-}
+bool Near(std::uint32_t got, std::uint32_t want) { return testing::Close(got, want, 2); }
 
 TEST(FrameClear, ShowsTheSameFrameWhetherOrNotAPictureCoversIt) {
     std::string error;
@@ -91,12 +82,10 @@ TEST(FrameClear, ShowsTheSameFrameWhetherOrNotAPictureCoversIt) {
         if (c.sprite) renderer.DrawSprite(*c.sprite, YDown(kH), c.local, c.tint);
         if (c.fill) renderer.FillRect({16, 10, 32, 20}, Color{1, 1, 0, 1});
         renderer.SetClip(nullptr);
-        std::vector<std::uint8_t> rgba;
-        int w = 0, h = 0;
-        ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
-        ASSERT_EQ(w, kW);
-        EXPECT_TRUE(Near(At(rgba, 0, 0), c.corner)) << c.what << ": corner " << std::hex << At(rgba, 0, 0);
-        EXPECT_TRUE(Near(At(rgba, kW / 2, kH / 2), c.middle)) << c.what << ": middle " << std::hex << At(rgba, kW / 2, kH / 2);
+        Picture frame = Picture::OfFrame(renderer);
+        ASSERT_EQ(frame.w, kW);
+        EXPECT_TRUE(Near(frame.At(0, 0), c.corner)) << c.what << ": corner " << std::hex << frame.At(0, 0);
+        EXPECT_TRUE(Near(frame.At(kW / 2, kH / 2), c.middle)) << c.what << ": middle " << std::hex << frame.At(kW / 2, kH / 2);
         renderer.Present();
     }
 }
@@ -154,20 +143,20 @@ TEST(OpaquePictures, HeldWithoutAlphaTheyLookAsTheyWouldWithIt) {
         {"as faded triangles", [&](const Sprite& s) { triangles(s, 0.5f); }, 0x7f0080u},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> seen[2];
+        Picture seen[2];
         for (int held = 0; held < 2; ++held) {
             renderer.Clear(red);
             c.draw(held ? marked : plain);
-            int w = 0, h = 0;
-            ASSERT_TRUE(renderer.ReadPixels(seen[held], w, h));
+            seen[held] = Picture::OfFrame(renderer);
+            ASSERT_EQ(seen[held].w, kW);
             renderer.Present();
         }
-        EXPECT_TRUE(Near(At(seen[0], kW / 2, kH / 2), c.middle)) << c.what << ": " << std::hex << At(seen[0], kW / 2, kH / 2);
+        EXPECT_TRUE(Near(seen[0].At(kW / 2, kH / 2), c.middle)) << c.what << ": " << std::hex << seen[0].At(kW / 2, kH / 2);
         // Without alpha the frame is the same, pixel for pixel.
         int differing = 0;
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) differing += Near(At(seen[0], x, y), At(seen[1], x, y)) ? 0 : 1;
-        EXPECT_EQ(differing, 0) << c.what << ": first at the middle " << std::hex << At(seen[1], kW / 2, kH / 2);
+            for (int x = 0; x < kW; ++x) differing += Near(seen[0].At(x, y), seen[1].At(x, y)) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << c.what << ": first at the middle " << std::hex << seen[1].At(kW / 2, kH / 2);
     }
 }
 
@@ -200,9 +189,8 @@ TEST(TurnedPictures, ShowEachCornerWhereTheMatrixPutsIt) {
         renderer.Clear(Color::Black());
         renderer.DrawQuad(*picture, {0, 0, float(pw), float(ph)}, m, {-pw / 2.0f, -ph / 2.0f, float(pw), float(ph)},
                           Color::White(), c.flipX, c.flipY);
-        std::vector<std::uint8_t> frame;
-        int w = 0, h = 0;
-        ASSERT_TRUE(renderer.ReadPixels(frame, w, h));
+        Picture frame = Picture::OfFrame(renderer);
+        ASSERT_EQ(frame.w, size);
         renderer.Present();
         for (float lx : {-10.0f, 10.0f})
             for (float ly : {-5.0f, 5.0f}) {
@@ -210,9 +198,7 @@ TEST(TurnedPictures, ShowEachCornerWhereTheMatrixPutsIt) {
                 // picture inside its rectangle.
                 int row = ((ly > 0) != c.flipY) ? 0 : 1, column = ((lx < 0) != c.flipX) ? 0 : 1;
                 Vec3 at = m.Apply({lx, ly, 0});
-                std::uint32_t seen = (std::uint32_t(frame[(std::size_t(at.y) * w + std::size_t(at.x)) * 4]) << 16) |
-                                     (std::uint32_t(frame[(std::size_t(at.y) * w + std::size_t(at.x)) * 4 + 1]) << 8) |
-                                     frame[(std::size_t(at.y) * w + std::size_t(at.x)) * 4 + 2];
+                std::uint32_t seen = frame.At(static_cast<int>(at.x), static_cast<int>(at.y));
                 EXPECT_TRUE(Near(seen, corner[row][column]))
                     << c.degrees << " degrees, scale " << c.scale.x << "x" << c.scale.y << (c.flipX ? ", flipped in x" : "")
                     << (c.flipY ? ", flipped in y" : "") << ": at local " << lx << "," << ly << " " << std::hex << seen;
@@ -240,10 +226,9 @@ TEST(FirstShownPictures, AreNotedReadTogetherAndDrawnWhenTheFrameIsDrawnAgain) {
         draw(*left, 0, 20);  // the same picture twice: read once
     };
     auto shown = [&] {
-        std::vector<std::uint8_t> rgba;
-        int w = 0, h = 0;
-        EXPECT_TRUE(renderer.ReadPixels(rgba, w, h));
-        return std::vector<std::uint32_t>{At(rgba, 8, 8), At(rgba, 40, 8), At(rgba, 8, 28)};
+        Picture picture = Picture::OfFrame(renderer);
+        EXPECT_EQ(picture.w, kW);
+        return std::vector<std::uint32_t>{picture.At(8, 8), picture.At(40, 8), picture.At(8, 28)};
     };
     renderer.SetNotingUndecoded(true);
     frame();
