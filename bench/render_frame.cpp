@@ -101,17 +101,22 @@ struct BenchScene {
     }
 };
 
-void DrawFrames(benchmark::State& state, RendererKind kind) {
+// A headless window drawn by `kind` without waiting for the display; nullptr (the benchmark
+// skipped with the reason) when it cannot open.
+std::unique_ptr<Window> OpenWindow(benchmark::State& state, RendererKind kind) {
     WindowSettings settings;
     settings.headless = true;
     settings.vsync = false;
     settings.renderer = kind;
     std::string error;
     auto window = Window::Open(settings, &error);
-    if (!window) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!window) state.SkipWithError(error.c_str());
+    return window;
+}
+
+void DrawFrames(benchmark::State& state, RendererKind kind) {
+    auto window = OpenWindow(state, kind);
+    if (!window) return;
     auto sprites = MakeSprites();
     BenchScene bench(sprites);
     int frame = 0;
@@ -133,16 +138,8 @@ BENCHMARK(BM_Frame1000SpritesAndCanvas_Default)->Unit(benchmark::kMillisecond);
 // A frame of the game as a window plays it at 60 frames a second: the scene steps, then draws
 // and shows. `level` 0 is the benchmark level of bench/content/levels/busy_scene.tmj.
 void GameFrames(benchmark::State& state, RendererKind kind, int level) {
-    WindowSettings settings;
-    settings.headless = true;
-    settings.vsync = false;
-    settings.renderer = kind;
-    std::string error;
-    auto window = Window::Open(settings, &error);
-    if (!window) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    auto window = OpenWindow(state, kind);
+    if (!window) return;
     bench::GameScene game;
     game.Start(level > 0 ? level : game.AddBenchLevel("busy_scene"));
     RenderSystem& render = game.scene->System<RenderSystem>();
