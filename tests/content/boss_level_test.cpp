@@ -17,6 +17,7 @@
 #include "platform/ui/replay_player.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
+#include "support/boss_fight.hpp"
 #include "support/level_fixture.hpp"
 #include "support/level_tricks.hpp"
 
@@ -26,17 +27,9 @@ namespace {
 using testing::LevelFixture;
 constexpr int kBossLevel = 9;
 
-BossController* Boss(LevelFixture& f) {
-    auto bosses = f.scene->FindObjectsOfType<BossController>();
-    return bosses.empty() ? nullptr : bosses.front();
-}
-
-InGameUI& Hud() { return *UIManager::Instance()->ingameUI.Get(); }
-
-struct Hit {
-    int frame;
-    float value;
-};
+using testing::Hud;
+using Hit = testing::BossHit;
+BossController* Boss(LevelFixture& f) { return testing::TheBoss(f); }
 
 TEST(BossLevel, TheSolutionShootsTheBossDownTheBarFollowsEachHitAndTheWinComesTwoSecondsAfterItsFall) {
     LevelFixture f;
@@ -73,14 +66,7 @@ TEST(BossLevel, TheSolutionShootsTheBossDownTheBarFollowsEachHitAndTheWinComesTw
             EXPECT_GE(hits[i].frame - hits[i - 1].frame, kSlideFrames) << "hits too close to see each fill";
         }
     }
-    ASSERT_GE(deathFrame, 0) << "the boss never died";
-    EXPECT_EQ(deathFrame, hits.back().frame) << "the last hit is the death";
-    ASSERT_GE(winFrame, 0) << "no win";
-    const float afterDeath = static_cast<float>(winFrame - deathFrame) * LevelFixture::kFrame;
-    EXPECT_GE(afterDeath, 2.0f - 1e-4f) << "won before the boss was removed";
-    EXPECT_LE(afterDeath, 2.0f + 2 * LevelFixture::kFrame) << "the win came late";
-    EXPECT_EQ(f.scene->FindObjectsOfType<BossController>().size(), 0u) << "the boss is gone";
-    EXPECT_EQ(f.deaths(), 0);
+    testing::ExpectTheWinTwoSecondsAfterTheBossFell(f, hits, deathFrame, winFrame);
 }
 
 using Trick = testing::LevelTrickCase;

@@ -22,6 +22,7 @@
 #include "platform/ui/replay_player.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
+#include "support/boss_fight.hpp"
 #include "support/level_fixture.hpp"
 #include "support/level_tricks.hpp"
 
@@ -58,11 +59,8 @@ bool FaceShows(LevelFixture& f) {
     if (faces.size() != 1) throw std::runtime_error("level 20 has no single troll face");
     return faces.front()->gameObject().activeSelf();
 }
-BossController* Boss(LevelFixture& f) {
-    auto bosses = f.scene->FindObjectsOfType<BossController>();
-    return bosses.empty() ? nullptr : bosses.front();
-}
-InGameUI& Hud() { return *UIManager::Instance()->ingameUI.Get(); }
+using testing::Hud;
+BossController* Boss(LevelFixture& f) { return testing::TheBoss(f); }
 
 std::size_t Rockets(LevelFixture& f) { return f.scene->FindObjectsOfType<Rocket>().size(); }
 
@@ -104,10 +102,7 @@ TEST_P(FaceAndGunBossTrick, Fires) { testing::PlayLevelTrick(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, FaceAndGunBossTrick, ::testing::ValuesIn(kTricks), testing::LevelTrickName);
 
-struct Hit {
-    int frame;
-    float value;
-};
+using Hit = testing::BossHit;
 
 // The solution of level 21 through the real game scene: the critter on guard falls to a bullet
 // without a word to the boss bar; then each bullet that finds the boss takes one hit point and
@@ -171,14 +166,7 @@ TEST(GunBossLevel, BulletsStepTheBossBarDownHitByHitAndTheWinFollowsTheBossRemov
         }
     }
     EXPECT_GE(bulletsInFlight, hits.size()) << "a hit came without a bullet in the air";
-    ASSERT_GE(deathFrame, 0) << "the boss never died";
-    EXPECT_EQ(deathFrame, hits.back().frame) << "the last hit is the death";
-    ASSERT_GE(winFrame, 0) << "no win";
-    const float afterDeath = static_cast<float>(winFrame - deathFrame) * LevelFixture::kFrame;
-    EXPECT_GE(afterDeath, 2.0f - 1e-4f) << "won before the boss was removed";
-    EXPECT_LE(afterDeath, 2.0f + 2 * LevelFixture::kFrame) << "the win came late";
-    EXPECT_EQ(f.scene->FindObjectsOfType<BossController>().size(), 0u) << "the boss is gone";
-    EXPECT_EQ(f.deaths(), 0);
+    testing::ExpectTheWinTwoSecondsAfterTheBossFell(f, hits, deathFrame, winFrame);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/ui/replay_player.hpp"
 #include "screens/in_game_ui.hpp"
 #include "screens/ui_manager.hpp"
+#include "support/boss_fight.hpp"
 #include "support/level_fixture.hpp"
 #include "support/level_tricks.hpp"
 
@@ -50,10 +51,7 @@ bool BoltNearThePlayer(LevelFixture& f) {
     return false;
 }
 
-BossController* King(LevelFixture& f) {
-    auto bosses = f.scene->FindObjectsOfType<BossController>();
-    return bosses.empty() ? nullptr : bosses.front();
-}
+BossController* King(LevelFixture& f) { return testing::TheBoss(f); }
 
 // The sky's solution up to the cloud at head height: stop when the sun turns, hop over it.
 #define SKY_PAST_THE_SUN "0.20 down Right\n0.75 up Right\n2.00 down Right\n2.90 tap Space\n"
@@ -110,10 +108,7 @@ TEST(SkyLevel, TheGrinShowsWithTheSunAndLeavesAfterItsTime) {
     EXPECT_FALSE(Dead(f));
 }
 
-struct Hit {
-    int frame;
-    float value;
-};
+using Hit = testing::BossHit;
 
 struct BarAfterHit {
     float fill;
@@ -171,14 +166,7 @@ TEST(DenLevel, EachBumpTakesOneHitTheBlockGivesWayAtZeroAndTheWinFollowsTheKings
             EXPECT_GE(hits[i].frame - hits[i - 1].frame, kSlideFrames) << "bumps too close to see each fill";
         }
     }
-    ASSERT_GE(deathFrame, 0) << "the king never fell";
-    EXPECT_EQ(deathFrame, hits.back().frame) << "the last bump is his death";
-    ASSERT_GE(winFrame, 0) << "no win";
-    const float afterDeath = static_cast<float>(winFrame - deathFrame) * LevelFixture::kFrame;
-    EXPECT_GE(afterDeath, 2.0f - 1e-4f) << "won before the king was removed";
-    EXPECT_LE(afterDeath, 2.0f + 2 * LevelFixture::kFrame) << "the win came late";
-    EXPECT_EQ(King(f), nullptr) << "the king is gone";
-    EXPECT_EQ(f.deaths(), 0);
+    testing::ExpectTheWinTwoSecondsAfterTheBossFell(f, hits, deathFrame, winFrame, "king");
 }
 
 }  // namespace
